@@ -1,0 +1,174 @@
+// The console operations and the failure report, the same on every platform;
+// the platform's own files do the system calls.
+#include "console/console.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "console/linereader.h"
+#include "console/platform.h"
+
+namespace {
+
+// Bytes composed in place before they are written out. A full buffer keeps
+// what fits and drops the rest.
+template <std::size_t CAPACITY>
+struct BYTEBUFFER {
+  std::array<char, CAPACITY> BYTES{};
+  std::size_t SIZE = 0;
+};
+
+template <std::size_t CAPACITY>
+void PUT(BYTEBUFFER<CAPACITY>& BUFFER, std::string_view TEXT) noexcept {
+  const std::size_t TAKEN = std::min(TEXT.size(), CAPACITY - BUFFER.SIZE);
+  std::memcpy(BUFFER.BYTES.data() + BUFFER.SIZE, TEXT.data(), TAKEN);
+  BUFFER.SIZE += TAKEN;
+}
+
+template <std::size_t CAPACITY>
+std::string_view CONTENT(const BYTEBUFFER<CAPACITY>& BUFFER) noexcept {
+  return {BUFFER.BYTES.data(), BUFFER.SIZE};
+}
+
+// A number in decimal, with a minus sign when negative.
+struct DECIMAL {
+  std::array<char, 12> DIGITS{};
+  std::size_t SIZE = 0;
+};
+
+template <typename NUMBER>
+DECIMAL TODECIMAL(NUMBER VALUE) noexcept {
+  DECIMAL TEXT;
+  const auto RESULT = std::to_chars(
+      TEXT.DIGITS.data(), TEXT.DIGITS.data() + TEXT.DIGITS.size(), VALUE);
+  TEXT.SIZE = static_cast<std::size_t>(RESULT.ptr - TEXT.DIGITS.data());
+  return TEXT;
+}
+
+std::string_view VIEW(const DECIMAL& TEXT) noexcept {
+  return {TEXT.DIGITS.data(), TEXT.SIZE};
+}
+
+// An address as the failure report shows it: 16 upper-case hexadecimal digits.
+std::array<char, 16> TOHEX(const void* ADDRESS) noexcept {
+  std::array<char, 16> DIGITS{};
+  auto VALUE = reinterpret_cast<std::uintptr_t>(ADDRESS);
+  for (auto DIGIT = DIGITS.rbegin(); DIGIT != DIGITS.rend(); ++DIGIT) {
+    *DIGIT = "0123456789ABCDEF"[VALUE % 16];
+    VALUE /= 16;
+  }
+  return DIGITS;
+}
+
+// Lines the length of the quiz's texts are written with a single write.
+constexpr std::size_t LINECAPACITY = 4096;
+
+// Appends TEXT to the operation's pending bytes, writing them out first when
+// TEXT does not fit, and writing TEXT on its own when it is larger than the
+// buffer.
+void APPENDOUTPUT(BYTEBUFFER<LINECAPACITY>& PENDING, std::string_view TEXT,
+                  const void* PLACE) {
+  if (TEXT.size() > LINECAPACITY - PENDING.SIZE) {
+    WRITEOUTPUT(CONTENT(PENDING), PLACE);
+    PENDING.SIZE = 0;
+    if (TEXT.size() > LINECAPACITY) {
+      WRITEOUTPUT(TEXT, PLACE);
+      return;
+    }
+  }
+  PUT(PENDING, TEXT);
+}
+
+// The bytes of standard input read ahead of the answers taken so far.
+LINEREADER STANDARDINPUT;
+
+constexpr std::int32_t CLEARINGLINES = 300;
+
+// The report shows at most this many frames of the call chain.
+constexpr std::size_t REPORTFRAMES = 10;
+
+}  // namespace
+
+void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
+                const void* PLACE) {
+  BYTEBUFFER<LINECAPACITY> PENDING;
+  for (const LINEPART& PART : PARTS) {
+    if (const auto* TEXT = std::get_if<std::string_view>(&PART)) {
+      APPENDOUTPUT(PENDING, *TEXT, PLACE);
+    } else {
+      APPENDOUTPUT(PENDING, VIEW(TODECIMAL(std::get<std::int32_t>(PART))),
+                   PLACE);
+    }
+  }
+  if (LINEBREAK) {
+    APPENDOUTPUT(PENDING, LINEBREAKBYTES, PLACE);
+  }
+  if (PENDING.SIZE != 0) {
+    WRITEOUTPUT(CONTENT(PENDING), PLACE);
+  }
+}
+
+void WRITEPROMPT(std::string_view TEXT) {
+  const std::array<LINEPART, 1> PROMPT{TEXT};
+  WRITEPARTS(PROMPT, false, __builtin_return_address(0));
+}
+
+void READANSWER() {
+  const void* const PLACE = __builtin_return_address(0);
+  bool GOTLINE = false;
+  try {
+    GOTLINE = READLINE(STANDARDINPUT, ANSWER, [PLACE](std::span<char> BLOCK) {
+      return READINPUT(BLOCK, PLACE);
+    });
+  } catch (const std::bad_alloc&) {
+    // Give the memory back first: the report needs some of its own.
+    std::string().swap(ANSWER);
+    FAILRUN(OUTOFMEMORY, PLACE);
+  }
+  if (!GOTLINE) {
+    std::exit(EXIT_SUCCESS);
+  }
+}
+
+void CLEARSCREEN() {
+  const void* const PLACE = __builtin_return_address(0);
+  for (std::int32_t COUNTER = 1; COUNTER <= CLEARINGLINES; ++COUNTER) {
+    WRITEPARTS({}, true, PLACE);
+  }
+}
+
+void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
+  std::array<const void*, REPORTFRAMES> FRAMES{};
+  std::size_t FRAMECOUNT = CALLCHAIN(PLACE, FRAMES);
+  if (FRAMECOUNT == 0) {
+    FRAMES[0] = PLACE;
+    FRAMECOUNT = 1;
+  }
+
+  BYTEBUFFER<8192> REPORT;
+  const auto PLACEHEX = TOHEX(PLACE);
+  PUT(REPORT, "Runtime error ");
+  PUT(REPORT, VIEW(TODECIMAL(CODE)));
+  PUT(REPORT, " at $");
+  PUT(REPORT, {PLACEHEX.data(), PLACEHEX.size()});
+  PUT(REPORT, LINEBREAKBYTES);
+  for (const void* FRAME : std::span(FRAMES).first(FRAMECOUNT)) {
+    const auto FRAMEHEX = TOHEX(FRAME);
+    PUT(REPORT, "  $");
+    PUT(REPORT, {FRAMEHEX.data(), FRAMEHEX.size()});
+    if (const auto SOURCE = FINDSOURCELINE(FRAME)) {
+      PUT(REPORT, " line ");
+      PUT(REPORT, VIEW(TODECIMAL(SOURCE->LINE)));
+      PUT(REPORT, " of ");
+      PUT(REPORT, SOURCE->FILE);
+    }
+    PUT(REPORT, LINEBREAKBYTES);
+  }
+  PUT(REPORT, LINEBREAKBYTES);
+  WRITEERROR(CONTENT(REPORT));
+  ENDPROCESS(CODE);
+}

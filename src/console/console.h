@@ -1,0 +1,51 @@
+// The quiz's only contact with the outside world: lines and a prompt written
+// to standard output, answer lines read from standard input. Every operation
+// either completes or ends the run with a failure report on standard error;
+// none of them returns after a failure.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// The last line read by READANSWER, without its line ending. The quiz defines
+// it; READANSWER replaces its whole content.
+extern std::string ANSWER;
+
+// A piece of a written line: a text, written byte for byte, or a 32-bit
+// integer, written in decimal with a minus sign when negative.
+using LINEPART = std::variant<std::string_view, std::int32_t>;
+
+// Writes the parts, then the line break when LINEBREAK is set, all handed to
+// standard output before it returns; a failure is reported at PLACE, the
+// return address in the caller of the console operation. The public
+// operations below are the way to call it.
+void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
+                const void* PLACE);
+
+// Writes the parts in order, then the platform's line break; with no parts, an
+// empty line. One write reaches standard output before it returns.
+template <typename... PARTS>
+requires(std::constructible_from<LINEPART, const PARTS&>&&...)
+    [[gnu::noinline]] void WRITELINE(const PARTS&... PART) {
+  const std::array<LINEPART, sizeof...(PARTS)> LINE{LINEPART(PART)...};
+  WRITEPARTS(LINE, true, __builtin_return_address(0));
+}
+
+// Writes TEXT with no line break; it is on standard output before the next
+// READANSWER waits.
+void WRITEPROMPT(std::string_view TEXT);
+
+// Replaces ANSWER with the next input line. LF, CR LF or a lone CR ends a
+// line; every other byte but 26 is kept. When the input is exhausted, or a
+// byte 26 was met, before any byte of a new line, the run ends quietly with
+// exit status 0.
+void READANSWER();
+
+// Scrolls the screen clear with exactly 300 empty lines, each written on its
+// own.
+void CLEARSCREEN();

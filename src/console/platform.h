@@ -1,0 +1,56 @@
+// What the console needs from the platform: the standard streams, the stack
+// walk and the end of the process. Each platform has its own file for it;
+// console.cpp holds everything that is the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// Failure codes of the console that are not the system's own error numbers.
+inline constexpr std::uint32_t WRITEFAILED = 101;
+inline constexpr std::uint32_t OUTOFMEMORY = 203;
+
+// The platform's line break, ending every line on standard output and error.
+extern const std::string_view LINEBREAKBYTES;
+
+// Hands all of BYTES to standard output in one write unless the system takes
+// only part, continuing after a partial or interrupted write and waiting out a
+// non-blocking stream. A write that cannot deliver them all fails the run with
+// WRITEFAILED at PLACE.
+void WRITEOUTPUT(std::string_view BYTES, const void* PLACE);
+
+// Reads at most BUFFER.size() bytes of standard input into it, waiting until
+// some arrive, and returns their count: 0 only at the end of input. A read
+// that the system rejects fails the run with its error number at PLACE.
+std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE);
+
+// Writes BYTES to standard error as far as it takes them; never fails.
+void WRITEERROR(std::string_view BYTES) noexcept;
+
+// Fills FRAMES with the return addresses of the call chain, starting at PLACE
+// and going outward to the frame of main, which it includes; returns how many
+// it stored. Returns 0 when PLACE is not on the current call chain.
+std::size_t CALLCHAIN(const void* PLACE,
+                      std::span<const void*> FRAMES) noexcept;
+
+// A place in the program's source: the path from the source tree's root and
+// the line number.
+struct SOURCELINE {
+  std::string_view FILE;
+  unsigned LINE = 0;
+};
+
+// The source line of the call that returns to RETURNADDRESS, where the
+// program's debug information tells it.
+std::optional<SOURCELINE> FINDSOURCELINE(const void* RETURNADDRESS) noexcept;
+
+// Ends the process at once with CODE as its exit status, as far as the
+// platform's exit status can carry it.
+[[noreturn]] void ENDPROCESS(std::uint32_t CODE) noexcept;
+
+// Reports the failure CODE of the console operation called at PLACE on
+// standard error and ends the process with CODE. Defined in console.cpp.
+[[noreturn]] void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept;

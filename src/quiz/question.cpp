@@ -1,0 +1,46 @@
+#include "quiz/question.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "console/console.h"
+
+namespace {
+
+// The points that a right answer earns after WRONGTRIES wrong ones.
+std::int32_t POINTSFOR(std::int32_t WRONGTRIES) {
+  constexpr std::int32_t BEST = 3;
+  return WRONGTRIES < BEST ? BEST - WRONGTRIES : 0;
+}
+
+void SHOWQUESTION(const QUESTION& ASKED) {
+  WRITELINE(ASKED.PROMPT);
+  for (const auto& OPTION : ASKED.OPTIONS) {
+    if (&OPTION != ASKED.OPTIONS.begin()) {
+      WRITELINE();
+    }
+    for (const std::string_view LINE : OPTION) {
+      WRITELINE(LINE);
+    }
+  }
+}
+
+}  // namespace
+
+void ASKQUESTION(const QUESTION& ASKED) {
+  for (;;) {
+    SHOWQUESTION(ASKED);
+    READANSWER();
+    if (std::ranges::find(ASKED.ACCEPTED, ANSWER) != ASKED.ACCEPTED.end()) {
+      WRITELINE("correct");
+      POINTS += POINTSFOR(REPEATER);
+      return;
+    }
+    WRITELINE("WRONG CHEEKIn!!");
+    // Past two thousand million wrong tries the count stays where it is; a
+    // right answer earns nothing either way.
+    if (REPEATER < std::numeric_limits<std::int32_t>::max()) {
+      ++REPEATER;
+    }
+  }
+}
