@@ -20,6 +20,15 @@ namespace {
 using testing::ExitedWithCode;
 using testing::StartsWith;
 
+// Makes TARGET refer to what FROM refers to and gives up FROM; a run whose
+// standard streams were closed may get them back as new descriptors.
+void MOVEDESCRIPTOR(int FROM, int TARGET) {
+  if (FROM != TARGET) {
+    dup2(FROM, TARGET);
+    close(FROM);
+  }
+}
+
 // Runs WRITES with standard output going to a fresh temporary file and
 // returns every byte that they wrote.
 std::string CAPTUREOUTPUT(const std::function<void()>& WRITES) {
@@ -49,15 +58,12 @@ void FEEDINPUT(const std::string& BYTES, bool KEEPOPEN = false) {
   if (!KEEPOPEN) {
     close(ENDS[1]);
   }
-  dup2(ENDS[0], STDIN_FILENO);
-  close(ENDS[0]);
+  MOVEDESCRIPTOR(ENDS[0], STDIN_FILENO);
 }
 
 // Makes standard output the file at PATH.
 void SENDOUTPUTTO(const char* PATH) {
-  const int FILE = open(PATH, O_WRONLY);
-  dup2(FILE, STDOUT_FILENO);
-  close(FILE);
+  MOVEDESCRIPTOR(open(PATH, O_WRONLY), STDOUT_FILENO);
 }
 
 // Limits the address space of the process to BYTES.
@@ -180,8 +186,7 @@ TEST(CONSOLEDEATH, LineThatOutgrowsMemoryEndsTheRunWithCode203) {
   EXPECT_EXIT(
       {
         LIMITMEMORY(512U << 20U);
-        const int ZEROS = open("/dev/zero", O_RDONLY);
-        dup2(ZEROS, STDIN_FILENO);
+        MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
         READANSWER();
       },
       ExitedWithCode(203), StartsWith("Runtime error 203 at $"));

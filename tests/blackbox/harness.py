@@ -1,0 +1,60 @@
+"""Runs the built quiz as a separate process, as a test sees it."""
+
+import os
+import subprocess
+
+# Set by run.py from its command line.
+PROGRAM = None
+LAUNCHER = []
+LINE_BREAK = b"\n"
+TIMEOUT = 60
+
+
+def command():
+    return LAUNCHER + [PROGRAM]
+
+
+def lines(answers, ending=b"\n"):
+    """ANSWERS as the bytes of input lines."""
+    return b"".join(answer + ending for answer in answers)
+
+
+def run(stdin_bytes=b"", **options):
+    """Runs the quiz with STDIN_BYTES on a pipe as its input and returns the
+    finished process with its output and error bytes."""
+    options.setdefault("stdout", subprocess.PIPE)
+    options.setdefault("stderr", subprocess.PIPE)
+    if "stdin" in options:
+        return subprocess.run(command(), timeout=TIMEOUT, **options)
+    return subprocess.run(command(), input=stdin_bytes, timeout=TIMEOUT, **options)
+
+
+def start(**options):
+    """Starts the quiz with pipes for all three streams unless told otherwise."""
+    for stream in ("stdin", "stdout", "stderr"):
+        options.setdefault(stream, subprocess.PIPE)
+    return subprocess.Popen(command(), **options)
+
+
+def read_until(stream_fd, marker, deadline_seconds=TIMEOUT):
+    """Reads from the file descriptor until MARKER has arrived and returns all
+    that was read; fails when it does not arrive in time or the stream ends."""
+    import select
+    import time
+
+    received = bytearray()
+    deadline = time.monotonic() + deadline_seconds
+    while marker not in received:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise AssertionError("%r did not arrive; got %r" % (marker, bytes(received[-200:])))
+        ready, _, _ = select.select([stream_fd], [], [], remaining)
+        if ready:
+            try:
+                chunk = os.read(stream_fd, 65536)
+            except OSError:  # a terminal whose other side has gone
+                chunk = b""
+            if not chunk:
+                raise AssertionError("stream ended before %r; got %r" % (marker, bytes(received[-200:])))
+            received += chunk
+    return bytes(received)

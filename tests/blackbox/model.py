@@ -1,0 +1,130 @@
+"""What the quiz must write for a given input, worked out from its rules.
+
+The texts are typed in here on their own, apart from the program's, so that a
+mistyped text in either shows up as a difference.
+"""
+
+BANNER = b"Welcome to the programming review test!"
+INSTRUCTIONS = (b"If you get a question right first, you get 3 points, second try"
+                b" is 2, and so on. There are ten questions, good luck!")
+REPLAY_PROMPT = b"Would you like to play again, yes/no?"
+RIGHT = b"correct"
+WRONG = b"WRONG CHEEKIn!!"
+CLEARING_LINES = 300
+
+# (prompt, options with their lines, accepted answers)
+QUESTIONS = [
+    (b"What answer here is a valid string function? (enter letter or word, module 3E)",
+     [[b"A. cat"], [b"B. thicc"], [b"C. width"], [b"D. length"]],
+     [b"length", b"d", b"D"]),
+    (b"Where can an array be used effectively (4C)?",
+     [[b"A. when you need an accumulator variable"],
+      [b"B. There is almost always something better to use than an array variable"],
+      [b"C. when you need to file information in a filing cabinet-like way i.e. 25 names"],
+      [b"D. I have no idea"]],
+     [b"cabinet style", b"c", b"C", b"25 names"]),
+    (b"What loop function checks the breaker variable at the end of the loop (module 4A)?",
+     [[b"A. REPEAT UNTIL loop"], [b"B. REPEATER loop"], [b"C. FOR TO DO loop"],
+      [b"D. WHILE DO loop"]],
+     [b"for to do", b"a", b"A"]),
+    (b'What string of code here would result in a type mismatch if "awesome" is a string variable (module 3D)?',
+     [[b"A. awesome:=awesome"], [b"B. awesome:=(pred(succ(pred(x))))"],
+      [b"C. awesome:=(chr(ord(chr(ord(Z)))))"], [b"D. awesome:=ord('!')"]],
+     [b"d", b"awesome:=ord(!)", b"D"]),
+    (b"Can a space be used in both string and char functions (3A)?",
+     [[b"A. yes"], [b"B. no, only in string functions"],
+      [b"C. no, only in char functions"], [b"D. no, neither work"]],
+     [b"yes", b"a", b"A"]),
+    (b"What is the minimum number of arrays required to complete a King Of The Hill that puts an entire array of integers in descending order (module 5D)?",
+     [[b"A. 1"], [b"B. 2"], [b"C. 3"], [b"D. You do not need loops"]],
+     [b"b", b"B", b"2"]),
+    (b"What does BiT mean in the context of binary numbers (module 5C)?",
+     [[b"A. big digit"], [b"B. big dumbo"], [b"C. binary designation"],
+      [b"D. binary digit"]],
+     [b"d", b"binary digit", b"D"]),
+    (b'What CASE statement would not get an error message, if "dank" is the variable (module 6B)',
+     [[b"A. CASE dank OF"], [b"B. dank CASE OF"], [b"C. CASE OF dank"],
+      [b"D. CASE OF ", b"dank"]],
+     [b"a", b"CASE dank OF", b"A"]),
+    (b"What is a function (mod 6D)?",
+     [[b"A. A process which does stuff"],
+      [b"B. A process which gathers inputs and can give multiple outputs"],
+      [b"C. A process which gathers inputs and can give a single output"],
+      [b"D. All of the above are valid"]],
+     [b"d", b"D"]),
+    (b"What loop is used to make a factorial effectively (mod 5E)?",
+     [[b"A. FOR TO DO"], [b"B. REPEAT UNTIL"], [b"C. WHILE DO"],
+      [b"D. Factorials cannot be done on Pascal"]],
+     [b"a", b"A"]),
+]
+
+# The upper-case letters that answer every question at the first try.
+PERFECT = [b"D", b"C", b"A", b"D", b"A", b"B", b"D", b"A", b"D", b"A"]
+
+
+def question_lines(number):
+    """The lines that show question NUMBER (1 to 10) once."""
+    prompt, options, _ = QUESTIONS[number - 1]
+    lines = [prompt]
+    for index, option in enumerate(options):
+        if index:
+            lines.append(b"")
+        lines.extend(option)
+    return lines
+
+
+def points_for(wrong_tries):
+    return max(3 - wrong_tries, 0)
+
+
+def transcript(answers, line_break=b"\n"):
+    """Everything the quiz writes when the input holds ANSWERS, one per line,
+    and then ends."""
+    out = bytearray()
+
+    def line(text=b""):
+        out.extend(text + line_break)
+
+    def clear():
+        for _ in range(CLEARING_LINES):
+            line()
+
+    pending = iter(answers)
+    line(BANNER)
+    while True:
+        line(INSTRUCTIONS)
+        points = 0
+        for number in range(1, len(QUESTIONS) + 1):
+            wrong = 0
+            while True:
+                for text in question_lines(number):
+                    line(text)
+                answer = next(pending, None)
+                if answer is None:
+                    return bytes(out)
+                if answer in QUESTIONS[number - 1][2]:
+                    line(RIGHT)
+                    points += points_for(wrong)
+                    break
+                line(WRONG)
+                wrong += 1
+            if number < len(QUESTIONS):
+                clear()
+        line()
+        line(b"Congrats you have %d out of 30" % points)
+        out.extend(REPLAY_PROMPT)
+        reply = next(pending, None)
+        if reply is None:
+            return bytes(out)
+        clear()
+        if reply == b"no":
+            return bytes(out)
+
+
+def game(wrong_tries=(0,) * 10, reply=b"no", wrong_answer=b"x"):
+    """The answers of one game with the given number of wrong tries on each
+    question, then the reply to the replay prompt."""
+    answers = []
+    for tries, right in zip(wrong_tries, PERFECT):
+        answers += [wrong_answer] * tries + [right]
+    return answers + [reply]

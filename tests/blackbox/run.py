@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Black-box tests of the quiz: they run the built program as a process.
+
+  run.py --program PATH [--launcher "wine"] [--line-break crlf] [unittest args]
+"""
+
+import argparse
+import os
+import shlex
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the quiz to test")
+    parser.add_argument("--launcher", default="",
+                        help="command that runs the program, such as an emulator")
+    parser.add_argument("--line-break", choices=["lf", "crlf"], default="lf",
+                        help="the line break the program writes")
+    settings, rest = parser.parse_known_args()
+    harness.PROGRAM = os.path.abspath(settings.program)
+    harness.LAUNCHER = shlex.split(settings.launcher)
+    harness.LINE_BREAK = b"\r\n" if settings.line_break == "crlf" else b"\n"
+    suite = unittest.defaultTestLoader.discover(
+        os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
+    if rest:
+        names = [name for name in rest if not name.startswith("-")]
+        if names:
+            suite = unittest.defaultTestLoader.loadTestsFromNames(names)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

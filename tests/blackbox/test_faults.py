@@ -1,0 +1,90 @@
+"""Console failures end the run with a report on standard error and the
+failure's code as exit status."""
+
+import errno
+import os
+import re
+import resource
+import subprocess
+import tempfile
+import unittest
+
+import harness
+from harness import lines, read_until, run, start
+from model import game
+
+ADDRESS = rb"\$[0-9A-F]{16}"
+
+
+def report_pattern(line_break):
+    br = re.escape(line_break)
+    return re.compile(
+        rb"Runtime error (?P<code>\d+) at (?P<place>" + ADDRESS + rb")" + br
+        + rb"(?P<frames>(?:  " + ADDRESS + rb"(?: line \d+ of [^\r\n]+)?" + br
+        + rb"){1,10})" + br + rb"\Z")
+
+
+class Faults(unittest.TestCase):
+
+    def check_report(self, finished, code):
+        """Expects the run to have ended with CODE and a well-formed report
+        that names the failing place first; returns the report's frames."""
+        self.assertEqual(finished.returncode, min(code, 255))
+        report = report_pattern(harness.LINE_BREAK).match(finished.stderr)
+        self.assertIsNotNone(report, finished.stderr)
+        self.assertEqual(int(report["code"]), code)
+        frames = report["frames"].split(harness.LINE_BREAK)[:-1]
+        self.assertTrue(frames[0].startswith(b"  " + report["place"]))
+        return frames
+
+    def test_output_that_cannot_be_written_fails_with_101(self):
+        with open(os.devnull, "rb") as nothing:
+            with open("/dev/full", "wb") as full:
+                self.check_report(run(stdin=nothing, stdout=full), 101)
+        with open("/dev/full", "wb") as full:
+            self.check_report(run(lines(game(reply=b"yes")), stdout=full), 101)
+        self.check_report(run(lines(game()), preexec_fn=lambda: os.close(1)), 101)
+
+    def test_a_reader_gone_before_the_run_fails_the_first_line_with_101(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            finished = run(lines(game()), stdout=write_end)
+        finally:
+            os.close(write_end)
+        self.check_report(finished, 101)
+
+    def test_a_reader_gone_during_the_run_fails_with_101(self):
+        quiz = start()
+        read_until(quiz.stdout.fileno(), b"D. length")
+        quiz.stdout.close()
+        _, err = quiz.communicate(lines(game()), timeout=harness.TIMEOUT)
+        self.check_report(subprocess.CompletedProcess(quiz.args, quiz.returncode, b"", err), 101)
+
+    def test_input_that_cannot_be_read_fails_with_the_error_number(self):
+        self.check_report(run(preexec_fn=lambda: os.close(0), stdin=None), errno.EBADF)
+        with tempfile.TemporaryDirectory() as folder:
+            directory = os.open(folder, os.O_RDONLY)
+            try:
+                self.check_report(run(stdin=directory), errno.EISDIR)
+            finally:
+                os.close(directory)
+
+    def test_a_line_that_outgrows_memory_fails_with_203(self):
+        def limit_memory():
+            limit = 256 << 20
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        with open("/dev/zero", "rb") as zeros:
+            finished = run(stdin=zeros, stdout=subprocess.DEVNULL, preexec_fn=limit_memory)
+        self.check_report(finished, 203)
+
+    def test_with_standard_error_closed_the_exit_status_is_still_the_code(self):
+        with open("/dev/full", "wb") as full:
+            finished = run(lines(game()), stdout=full, stderr=None,
+                           preexec_fn=lambda: os.close(2))
+        self.assertEqual(finished.returncode, 101)
+
+
+if __name__ == "__main__":
+    unittest.main()

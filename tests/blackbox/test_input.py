@@ -1,0 +1,97 @@
+"""How the quiz takes its input: line endings, pieces, the end of input, and
+any bytes at all."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+from harness import lines, read_until, run, start
+from model import PERFECT, game, transcript
+
+
+class Input(unittest.TestCase):
+
+    def check(self, stdin_bytes, answers):
+        """Runs the quiz on STDIN_BYTES and expects the dialogue of ANSWERS."""
+        finished = run(stdin_bytes)
+        self.assertEqual(finished.returncode, 0)
+        self.assertEqual(finished.stderr, b"")
+        self.assertEqual(finished.stdout, transcript(answers, harness.LINE_BREAK))
+
+    def test_lf_cr_lf_and_a_lone_cr_each_end_a_line(self):
+        answers = game(wrong_tries=(1, 0, 2, 0, 0, 1, 0, 0, 1, 0))
+        for ending in (b"\n", b"\r\n", b"\r"):
+            with self.subTest(ending=ending):
+                self.check(lines(answers, ending), answers)
+        endings = [b"\n", b"\r\n", b"\r"] * len(answers)
+        self.check(b"".join(a + e for a, e in zip(answers, endings)), answers)
+
+    def test_the_end_of_input_ends_the_run_quietly(self):
+        for answers in ([], [b"D"], [b"D", b"x", b"x"], game(reply=b"yes")):
+            with self.subTest(answers=answers):
+                self.check(lines(answers), answers)
+
+    def test_a_last_line_without_a_line_break_is_answered(self):
+        self.check(lines(PERFECT) + b"no", game())
+        self.check(lines(PERFECT[:3]) + b"D", PERFECT[:4])
+
+    def test_control_z_ends_the_input_after_the_text_before_it(self):
+        self.check(b"D\nC\x1aA\nD\n", [b"D", b"C"])
+        self.check(b"D\n\x1aC\n", [b"D"])
+
+    def test_answers_may_hold_any_byte_but_the_line_endings(self):
+        odd = bytes(b for b in range(256) if b not in (10, 13, 26))
+        answers = [odd, b"\x00D", b"D\x00", b"D"] + game()[1:]
+        self.check(lines(answers), answers)
+
+    def test_a_long_answer_is_read_whole(self):
+        long_answer = b"D" * 5_000_000
+        answers = [long_answer, b"D" * 70_000, b"D"] + game()[1:]
+        self.check(lines(answers), answers)
+
+    def test_a_line_ended_by_cr_is_answered_without_waiting_for_more(self):
+        quiz = start()
+        try:
+            quiz.stdin.write(b"D\r")
+            quiz.stdin.flush()
+            read_until(quiz.stdout.fileno(), b"correct", 20)
+            quiz.stdin.write(b"\nC\n")  # the LF belongs to the CR before it
+            quiz.stdin.flush()
+            seen = read_until(quiz.stdout.fileno(), b"correct", 20)
+            self.assertNotIn(b"WRONG", seen)
+            quiz.stdin.close()
+            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+        finally:
+            quiz.kill()
+            quiz.wait()
+            for stream in (quiz.stdout, quiz.stderr):
+                stream.close()
+
+    def test_non_blocking_streams_are_waited_out(self):
+        answers = game(reply=b"yes") * 29 + game()
+        quiz_in_r, quiz_in_w = os.pipe()
+        quiz_out_r, quiz_out_w = os.pipe()
+        os.set_blocking(quiz_in_r, False)
+        os.set_blocking(quiz_out_w, False)
+        quiz = start(stdin=quiz_in_r, stdout=quiz_out_w, stderr=subprocess.PIPE)
+        os.close(quiz_in_r)
+        os.close(quiz_out_w)
+        with os.fdopen(quiz_in_w, "wb") as to_quiz, os.fdopen(quiz_out_r, "rb") as from_quiz:
+            time.sleep(0.3)  # the quiz finds no input and a pipe that fills up
+            data = lines(answers)
+            for start_at in range(0, len(data), 4096):
+                to_quiz.write(data[start_at:start_at + 4096])
+                to_quiz.flush()
+            to_quiz.close()
+            time.sleep(0.3)
+            out = from_quiz.read()
+        self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+        self.assertEqual(quiz.stderr.read(), b"")
+        quiz.stderr.close()
+        self.assertEqual(out, transcript(answers, harness.LINE_BREAK))
+
+
+if __name__ == "__main__":
+    unittest.main()
