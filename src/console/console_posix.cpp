@@ -76,10 +76,11 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* CONTEXT, void* STATE) {
 }  // namespace
 
 void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
-  // A reader that has gone away makes a failed write, not a fatal signal.
-  static const bool PIPESIGNALIGNORED =
-      std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-  static_cast<void>(PIPESIGNALIGNORED);
+  // A reader that has gone away, or a file at its size limit, makes a failed
+  // write, not a fatal signal.
+  static const bool SIGNALSIGNORED = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
+                                     std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  static_cast<void>(SIGNALSIGNORED);
   if (!WRITEALL(STDOUT_FILENO, BYTES)) {
     FAILRUN(WRITEFAILED, PLACE);
   }

@@ -7,6 +7,7 @@ import subprocess
 PROGRAM = None
 LAUNCHER = []
 LINE_BREAK = b"\n"
+SOURCE_LINES = True
 TIMEOUT = 60
 
 

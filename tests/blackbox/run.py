@@ -21,10 +21,13 @@ def main():
                         help="command that runs the program, such as an emulator")
     parser.add_argument("--line-break", choices=["lf", "crlf"], default="lf",
                         help="the line break the program writes")
+    parser.add_argument("--no-source-lines", action="store_true",
+                        help="the build's failure reports show addresses only")
     settings, rest = parser.parse_known_args()
     harness.PROGRAM = os.path.abspath(settings.program)
     harness.LAUNCHER = shlex.split(settings.launcher)
     harness.LINE_BREAK = b"\r\n" if settings.line_break == "crlf" else b"\n"
+    harness.SOURCE_LINES = not settings.no_source_lines
     suite = unittest.defaultTestLoader.discover(
         os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
     if rest:

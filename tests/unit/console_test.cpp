@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         WRITECASE{"PromptWithoutLineBreak",
                   [] { WRITEPROMPT("Would you like to play again, yes/no?"); },
                   "Would you like to play again, yes/no?"},
-        WRITECASE{"ClearScreen", [] { CLEARSCREEN(); }, std::string(300, '\n')}),
+        WRITECASE{"ClearScreen", [] { CLEARSCREEN(); },
+                  std::string(300, '\n')}),
     [](const testing::TestParamInfo<WRITECASE>& INFO) {
       return INFO.param.NAME;
     });
@@ -161,8 +162,9 @@ TEST(CONSOLEDEATH, AnswersALineEndedByCarriageReturnWhileTheInputStaysOpen) {
 TEST(CONSOLEDEATH, ControlZEndsTheInputAfterTheTextBeforeIt) {
   EXPECT_EXIT(
       {
-        FEEDINPUT("ab\x1a"
-                  "cd\n");
+        FEEDINPUT(
+            "ab\x1a"
+            "cd\n");
         READANSWER();
         if (ANSWER != "ab") {
           std::_Exit(1);

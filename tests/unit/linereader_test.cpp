@@ -86,18 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
         SPLITCASE{"EveryOtherByteKept",
                   {"\0\x01\x7f\x80\xff\x1b[0m\n"s},
                   {"\0\x01\x7f\x80\xff\x1b[0m"s}},
-        SPLITCASE{"PiecesOfOneLineJoined", {"ab", "c", "d\ne", "f\n"},
+        SPLITCASE{"PiecesOfOneLineJoined",
+                  {"ab", "c", "d\ne", "f\n"},
                   {"abcd", "ef"}},
-        SPLITCASE{"LineLongerThanABlock", {LONGLINE + "\nnext\n"},
+        SPLITCASE{"LineLongerThanABlock",
+                  {LONGLINE + "\nnext\n"},
                   {LONGLINE, "next"}},
         SPLITCASE{"LastLineWithoutLineBreak", {"b\nlast"}, {"b", "last"}},
         SPLITCASE{"CarriageReturnAtTheEnd", {"b\r"}, {"b"}},
         SPLITCASE{"NoInput", {}, {}},
-        SPLITCASE{"ControlZEndsTheInputMidLine", {"ab\x1a"
-                                                  "cd\nef\n"},
+        SPLITCASE{"ControlZEndsTheInputMidLine",
+                  {"ab\x1a"
+                   "cd\nef\n"},
                   {"ab"}},
-        SPLITCASE{"ControlZAtTheStartOfALine", {"ab\n\x1a"
-                                                "cd\n"},
+        SPLITCASE{"ControlZAtTheStartOfALine",
+                  {"ab\n\x1a"
+                   "cd\n"},
                   {"ab"}},
         SPLITCASE{"ControlZAfterCarriageReturn", {"ab\r", "\x1a\n"}, {"ab"}},
         SPLITCASE{"ControlZInALaterPiece", {"ab", "\x1a", "cd\n"}, {"ab"}}),

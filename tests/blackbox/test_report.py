@@ -1,0 +1,87 @@
+"""The failure report points at the quiz's own failing call and the chain of
+its callers out to main, with source lines where the build knows them."""
+
+import os
+import re
+import resource
+import tempfile
+import unittest
+
+import harness
+from harness import lines, run
+from model import PERFECT, REPLAY_PROMPT, WRONG, game, question_lines, transcript
+from test_faults import report_pattern
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FRAME = re.compile(rb"  \$[0-9A-F]{16}(?: line (\d+) of (.+))?")
+
+MAIN = ("src/quiz/main.cpp", "PLAYGAME();")
+IN_PLAYGAME = ("src/quiz/main.cpp", "ASKQUESTION(ASKED);")
+IN_ASKQUESTION = ("src/quiz/question.cpp", "SHOWQUESTION(ASKED);")
+
+# (failing place, answers, where the output stops: a byte offset or the text
+#  that would start there, the chain of calls that the report must show:
+#  the source file and the text of each call). None for the place of a failed
+#  read.
+PLACES = [
+    ("banner", game(), 0, [("src/quiz/main.cpp", 'WRITELINE("Welcome')]),
+    ("question prompt", game(), question_lines(1)[0],
+     [("src/quiz/question.cpp", "WRITELINE(ASKED.PROMPT);"), IN_ASKQUESTION, IN_PLAYGAME, MAIN]),
+    ("empty line between options", game(), harness.LINE_BREAK + b"B. thicc",
+     [("src/quiz/question.cpp", "WRITELINE();"), IN_ASKQUESTION, IN_PLAYGAME, MAIN]),
+    ("wrong answer", [b"x"] + game(), WRONG,
+     [("src/quiz/question.cpp", 'WRITELINE("WRONG CHEEKIn!!");'), IN_PLAYGAME, MAIN]),
+    ("clearing between questions", game(), harness.LINE_BREAK * 300 + question_lines(2)[0],
+     [("src/quiz/main.cpp", "CLEARSCREEN();"), MAIN]),
+    ("replay prompt", game(), REPLAY_PROMPT,
+     [("src/quiz/main.cpp", "WRITEPROMPT("), MAIN]),
+    ("answer read", None, None,
+     [("src/quiz/question.cpp", "READANSWER();"), IN_PLAYGAME, MAIN]),
+]
+
+
+def limit_file_size(size):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+class Report(unittest.TestCase):
+
+    def fail_at(self, answers, marker):
+        """Runs the quiz with output into a file that cannot grow up to MARKER
+        (a byte offset, or the text that would start there) and returns the
+        finished run."""
+        expected = transcript(answers, harness.LINE_BREAK)
+        offset = marker if isinstance(marker, int) else expected.index(marker)
+        with tempfile.TemporaryFile() as output:
+            finished = run(lines(answers), stdout=output,
+                           preexec_fn=limit_file_size(offset))
+            output.seek(0)
+            self.assertEqual(output.read(), expected[:offset])
+        return finished
+
+    def test_the_chain_starts_at_the_failing_call_and_ends_at_main(self):
+        for name, answers, marker, chain in PLACES:
+            with self.subTest(place=name):
+                if answers is None:
+                    finished = run(stdin=None, preexec_fn=lambda: os.close(0))
+                else:
+                    finished = self.fail_at(answers, marker)
+                self.assertEqual(finished.returncode, 9 if answers is None else 101)
+                report = report_pattern(harness.LINE_BREAK).match(finished.stderr)
+                self.assertIsNotNone(report, finished.stderr)
+                frames = report["frames"].split(harness.LINE_BREAK)[:-1]
+                self.assertEqual(len(frames), len(chain), finished.stderr)
+                if not harness.SOURCE_LINES:
+                    continue
+                for frame, (path, call) in zip(frames, chain):
+                    number, source = FRAME.fullmatch(frame).groups()
+                    self.assertEqual(source, path.encode(), frame)
+                    with open(os.path.join(SOURCE_ROOT, path)) as text:
+                        cited = text.read().splitlines()[int(number) - 1]
+                    self.assertIn(call, cited, frame)
+
+
+if __name__ == "__main__":
+    unittest.main()
