@@ -6,6 +6,7 @@ import subprocess
 # Set by run.py from its command line.
 PROGRAM = None
 LAUNCHER = []
+WINDOWS = False
 LINE_BREAK = b"\n"
 SOURCE_LINES = True
 TIMEOUT = 60
@@ -13,6 +14,36 @@ TIMEOUT = 60
 
 def command():
     return LAUNCHER + [PROGRAM]
+
+
+def posix_only(test):
+    """Marks a test that needs what only a POSIX build of the quiz has."""
+    import unittest
+
+    def skip_or_run(self, *args, **kwargs):
+        if WINDOWS:
+            self.skipTest("a POSIX build only")
+        return test(self, *args, **kwargs)
+
+    skip_or_run.__name__ = test.__name__
+    skip_or_run.__doc__ = test.__doc__
+    return skip_or_run
+
+
+def read_error_code(posix_errno):
+    """The code of a rejected read: the POSIX error number, or None for
+    whatever error Windows (or the emulator) gives."""
+    return None if WINDOWS else posix_errno
+
+
+def keep_file_size_signal_off():
+    """Under an emulator the quiz's writes are the emulator's own, and a file
+    at its size limit must fail them as it does the quiz's: Windows has no
+    such signal."""
+    import signal
+
+    if LAUNCHER:
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
 def lines(answers, ending=b"\n"):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Black-box tests of the quiz: they run the built program as a process.
 
-  run.py --program PATH [--launcher "wine"] [--line-break crlf] [unittest args]
+  run.py --program PATH [--launcher "wine"] [--target windows]
+         [--no-source-lines] [test names]
 """
 
 import argparse
@@ -19,14 +20,15 @@ def main():
     parser.add_argument("--program", required=True, help="the quiz to test")
     parser.add_argument("--launcher", default="",
                         help="command that runs the program, such as an emulator")
-    parser.add_argument("--line-break", choices=["lf", "crlf"], default="lf",
-                        help="the line break the program writes")
+    parser.add_argument("--target", choices=["posix", "windows"], default="posix",
+                        help="the platform the program was built for")
     parser.add_argument("--no-source-lines", action="store_true",
                         help="the build's failure reports show addresses only")
     settings, rest = parser.parse_known_args()
     harness.PROGRAM = os.path.abspath(settings.program)
     harness.LAUNCHER = shlex.split(settings.launcher)
-    harness.LINE_BREAK = b"\r\n" if settings.line_break == "crlf" else b"\n"
+    harness.WINDOWS = settings.target == "windows"
+    harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
     suite = unittest.defaultTestLoader.discover(
         os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")

@@ -24,18 +24,26 @@ def report_pattern(line_break):
         + rb"){1,10})" + br + rb"\Z")
 
 
+def check_report(test, finished, code):
+    """Expects the run to have ended with CODE (None: any code but 0) and a
+    well-formed report that names the failing place first; returns the lines
+    of the report's call chain."""
+    report = report_pattern(harness.LINE_BREAK).match(finished.stderr)
+    test.assertIsNotNone(report, finished.stderr)
+    if code is None:
+        code = int(report["code"])
+        test.assertNotEqual(code, 0)
+    test.assertEqual(int(report["code"]), code)
+    test.assertEqual(finished.returncode, code if harness.WINDOWS else min(code, 255))
+    frames = report["frames"].split(harness.LINE_BREAK)[:-1]
+    test.assertTrue(frames[0].startswith(b"  " + report["place"]))
+    return frames
+
+
 class Faults(unittest.TestCase):
 
     def check_report(self, finished, code):
-        """Expects the run to have ended with CODE and a well-formed report
-        that names the failing place first; returns the report's frames."""
-        self.assertEqual(finished.returncode, min(code, 255))
-        report = report_pattern(harness.LINE_BREAK).match(finished.stderr)
-        self.assertIsNotNone(report, finished.stderr)
-        self.assertEqual(int(report["code"]), code)
-        frames = report["frames"].split(harness.LINE_BREAK)[:-1]
-        self.assertTrue(frames[0].startswith(b"  " + report["place"]))
-        return frames
+        return check_report(self, finished, code)
 
     def test_output_that_cannot_be_written_fails_with_101(self):
         with open(os.devnull, "rb") as nothing:
@@ -62,14 +70,16 @@ class Faults(unittest.TestCase):
         self.check_report(subprocess.CompletedProcess(quiz.args, quiz.returncode, b"", err), 101)
 
     def test_input_that_cannot_be_read_fails_with_the_error_number(self):
-        self.check_report(run(preexec_fn=lambda: os.close(0), stdin=None), errno.EBADF)
+        self.check_report(run(preexec_fn=lambda: os.close(0), stdin=None),
+                          harness.read_error_code(errno.EBADF))
         with tempfile.TemporaryDirectory() as folder:
             directory = os.open(folder, os.O_RDONLY)
             try:
-                self.check_report(run(stdin=directory), errno.EISDIR)
+                self.check_report(run(stdin=directory), harness.read_error_code(errno.EISDIR))
             finally:
                 os.close(directory)
 
+    @harness.posix_only
     def test_a_line_that_outgrows_memory_fails_with_203(self):
         def limit_memory():
             limit = 256 << 20

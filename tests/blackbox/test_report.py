@@ -1,6 +1,7 @@
 """The failure report points at the quiz's own failing call and the chain of
 its callers out to main, with source lines where the build knows them."""
 
+import errno
 import os
 import re
 import resource
@@ -10,7 +11,7 @@ import unittest
 import harness
 from harness import lines, run
 from model import PERFECT, REPLAY_PROMPT, WRONG, game, question_lines, transcript
-from test_faults import report_pattern
+from test_faults import check_report
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FRAME = re.compile(rb"  \$[0-9A-F]{16}(?: line (\d+) of (.+))?")
@@ -43,6 +44,7 @@ PLACES = [
 def limit_file_size(size):
     def limit():
         resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+        harness.keep_file_size_signal_off()
     return limit
 
 
@@ -68,10 +70,8 @@ class Report(unittest.TestCase):
                     finished = run(stdin=None, preexec_fn=lambda: os.close(0))
                 else:
                     finished = self.fail_at(answers, marker)
-                self.assertEqual(finished.returncode, 9 if answers is None else 101)
-                report = report_pattern(harness.LINE_BREAK).match(finished.stderr)
-                self.assertIsNotNone(report, finished.stderr)
-                frames = report["frames"].split(harness.LINE_BREAK)[:-1]
+                code = 101 if answers else harness.read_error_code(errno.EBADF)
+                frames = check_report(self, finished, code)
                 self.assertEqual(len(frames), len(chain), finished.stderr)
                 if not harness.SOURCE_LINES:
                     continue

@@ -1,0 +1,79 @@
+// Redirection of the test process's own standard streams, so that the
+// console operations can be run on real files and pipes.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// The error code of a read from a standard input that has been closed.
+#ifdef _WIN32
+inline constexpr int CLOSEDINPUTERROR = 6;  // ERROR_INVALID_HANDLE
+#else
+inline constexpr int CLOSEDINPUTERROR = EBADF;
+#endif
+
+// Makes TARGET refer to what FROM refers to and gives up FROM. (A test run
+// whose standard streams were closed may get them back as new descriptors.)
+inline void MOVEDESCRIPTOR(int FROM, int TARGET) {
+  if (FROM != TARGET) {
+    dup2(FROM, TARGET);
+    close(FROM);
+  }
+}
+
+// Runs WRITES with standard output going to a fresh temporary file and
+// returns every byte that they wrote.
+inline std::string CAPTUREOUTPUT(const std::function<void()>& WRITES) {
+  std::fflush(stdout);
+  std::FILE* CAPTURE = std::tmpfile();
+  const int SAVED = dup(1);
+  dup2(fileno(CAPTURE), 1);
+  WRITES();
+  dup2(SAVED, 1);
+  close(SAVED);
+  std::string WRITTEN;
+  std::rewind(CAPTURE);
+  for (int BYTE = std::fgetc(CAPTURE); BYTE != EOF;
+       BYTE = std::fgetc(CAPTURE)) {
+    WRITTEN.push_back(static_cast<char>(BYTE));
+  }
+  std::fclose(CAPTURE);
+  return WRITTEN;
+}
+
+// Makes standard input a pipe holding BYTES; its writing end stays open when
+// KEEPOPEN is set, so that the input does not end after them.
+inline void FEEDINPUT(const std::string& BYTES, bool KEEPOPEN = false) {
+  int ENDS[2];
+#ifdef _WIN32
+  ASSERT_EQ(_pipe(ENDS, 65536, O_BINARY), 0);
+#else
+  ASSERT_EQ(pipe(ENDS), 0);
+#endif
+  ASSERT_EQ(write(ENDS[1], BYTES.data(), static_cast<unsigned>(BYTES.size())),
+            static_cast<int>(BYTES.size()));
+  if (!KEEPOPEN) {
+    close(ENDS[1]);
+  }
+  MOVEDESCRIPTOR(ENDS[0], 0);
+}
+
+// Makes standard output the null device opened for reading only, so that
+// every write to it is refused.
+inline void SENDOUTPUTNOWHERE() {
+#ifdef _WIN32
+  MOVEDESCRIPTOR(open("NUL", O_RDONLY), 1);
+#else
+  MOVEDESCRIPTOR(open("/dev/null", O_RDONLY), 1);
+#endif
+}
