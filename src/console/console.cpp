@@ -54,12 +54,11 @@ std::string_view VIEW(const DECIMAL& TEXT) noexcept {
 }
 
 // An address as the failure report shows it: 16 upper-case hexadecimal digits.
-std::array<char, 16> TOHEX(const void* ADDRESS) noexcept {
+std::array<char, 16> TOHEX(std::uintptr_t ADDRESS) noexcept {
   std::array<char, 16> DIGITS{};
-  auto VALUE = reinterpret_cast<std::uintptr_t>(ADDRESS);
-  for (auto DIGIT = DIGITS.rbegin(); DIGIT != DIGITS.rend(); ++DIGIT) {
-    *DIGIT = "0123456789ABCDEF"[VALUE % 16];
-    VALUE /= 16;
+  for (std::size_t POSITION = DIGITS.size(); POSITION-- > 0;) {
+    DIGITS[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
+    ADDRESS /= 16;
   }
   return DIGITS;
 }
@@ -142,21 +141,22 @@ void CLEARSCREEN() {
 }
 
 void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
-  std::array<const void*, REPORTFRAMES> FRAMES{};
-  std::size_t FRAMECOUNT = CALLCHAIN(PLACE, FRAMES);
+  const auto ADDRESS = reinterpret_cast<std::uintptr_t>(PLACE);
+  std::array<std::uintptr_t, REPORTFRAMES> FRAMES{};
+  std::size_t FRAMECOUNT = CALLCHAIN(ADDRESS, FRAMES);
   if (FRAMECOUNT == 0) {
-    FRAMES[0] = PLACE;
+    FRAMES[0] = ADDRESS;
     FRAMECOUNT = 1;
   }
 
   BYTEBUFFER<8192> REPORT;
-  const auto PLACEHEX = TOHEX(PLACE);
+  const auto PLACEHEX = TOHEX(ADDRESS);
   PUT(REPORT, "Runtime error ");
   PUT(REPORT, VIEW(TODECIMAL(CODE)));
   PUT(REPORT, " at $");
   PUT(REPORT, {PLACEHEX.data(), PLACEHEX.size()});
   PUT(REPORT, LINEBREAKBYTES);
-  for (const void* FRAME : std::span(FRAMES).first(FRAMECOUNT)) {
+  for (const std::uintptr_t FRAME : std::span(FRAMES).first(FRAMECOUNT)) {
     const auto FRAMEHEX = TOHEX(FRAME);
     PUT(REPORT, "  $");
     PUT(REPORT, {FRAMEHEX.data(), FRAMEHEX.size()});

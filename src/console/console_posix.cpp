@@ -50,24 +50,21 @@ bool WRITEALL(int DESCRIPTOR, std::string_view BYTES) noexcept {
 }
 
 struct CHAINWALK {
-  const void* PLACE = nullptr;
-  std::span<const void*> FRAMES;
+  std::uintptr_t PLACE = 0;
+  std::span<std::uintptr_t> FRAMES;
   std::size_t COUNT = 0;
 };
 
 _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* CONTEXT, void* STATE) {
   auto& WALK = *static_cast<CHAINWALK*>(STATE);
-  const auto ADDRESS = reinterpret_cast<const void*>(_Unwind_GetIP(CONTEXT));
+  const std::uintptr_t ADDRESS = _Unwind_GetIP(CONTEXT);
   if (WALK.COUNT == 0 && ADDRESS != WALK.PLACE) {
     return _URC_NO_REASON;  // a frame of the console itself
   }
   WALK.FRAMES[WALK.COUNT++] = ADDRESS;
-  // A return address can lie just past its function's end, after a call that
-  // does not return; the byte before it lies within the calling function.
-  const void* FUNCTION = _Unwind_FindEnclosingFunction(
-      const_cast<char*>(static_cast<const char*>(ADDRESS) - 1));
   if (WALK.COUNT == WALK.FRAMES.size() ||
-      FUNCTION == reinterpret_cast<const void*>(&PROGRAMENTRY)) {
+      _Unwind_GetRegionStart(CONTEXT) ==
+          reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY)) {
     return _URC_END_OF_STACK;
   }
   return _URC_NO_REASON;
@@ -103,8 +100,8 @@ void WRITEERROR(std::string_view BYTES) noexcept {
   static_cast<void>(WRITEALL(STDERR_FILENO, BYTES));
 }
 
-std::size_t CALLCHAIN(const void* PLACE,
-                      std::span<const void*> FRAMES) noexcept {
+std::size_t CALLCHAIN(std::uintptr_t PLACE,
+                      std::span<std::uintptr_t> FRAMES) noexcept {
   CHAINWALK WALK{.PLACE = PLACE, .FRAMES = FRAMES, .COUNT = 0};
   if (!FRAMES.empty()) {
     _Unwind_Backtrace(STEPOUTWARD, &WALK);

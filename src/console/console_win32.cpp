@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 
 #include "console/linereader.h"
 #include "console/platform.h"
@@ -19,13 +20,13 @@ namespace {
 // empty; the wait before trying again, in milliseconds.
 constexpr DWORD NOWAITPAUSE = 1;
 
-// Writes all of BYTES to HANDLE; returns false when it cannot.
+// Writes all of BYTES to TARGET; returns false when it cannot.
 bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
   while (!BYTES.empty()) {
     DWORD WRITTEN = 0;
     const auto CHUNK =
         static_cast<DWORD>(std::min<std::size_t>(BYTES.size(), MAXDWORD));
-    if (!WriteFile(TARGET, BYTES.data(), CHUNK, &WRITTEN, nullptr)) {
+    if (WriteFile(TARGET, BYTES.data(), CHUNK, &WRITTEN, nullptr) == FALSE) {
       return false;
     }
     if (WRITTEN == 0) {
@@ -40,42 +41,57 @@ bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
 // in which the program's texts are compared.
 bool NEEDSCONVERSION(HANDLE SOURCE) noexcept {
   DWORD MODE = 0;
-  return GetConsoleMode(SOURCE, &MODE) && GetConsoleCP() != GetACP();
+  return GetConsoleMode(SOURCE, &MODE) != FALSE && GetConsoleCP() != GetACP();
 }
 
-// Reads the console SOURCE as UTF-16 and stores it in BUFFER in the ANSI code
-// page; returns the bytes stored, or 0 with the error set on failure. A high
-// surrogate at the end of one read waits for its partner in the next.
-std::size_t READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
-                          bool& FAILED) noexcept {
+// Reads the bytes of SOURCE as they come; false, with the error set, when
+// the read fails.
+bool READBYTES(HANDLE SOURCE, std::span<char> BUFFER,
+               DWORD& RECEIVED) noexcept {
+  return ReadFile(SOURCE, BUFFER.data(), static_cast<DWORD>(BUFFER.size()),
+                  &RECEIVED, nullptr) != FALSE;
+}
+
+// Console input read as UTF-16; a high surrogate that ended the last read
+// stays at the start, waiting for its partner.
+std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
+DWORD CARRIEDUNITS = 0;
+
+// Reads the console SOURCE as UTF-16 and stores what it read in BUFFER in the
+// ANSI code page; false, with the error set, when the read or the conversion
+// fails.
+bool READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
+                   DWORD& RECEIVED) noexcept {
   // A UTF-16 unit becomes at most three bytes in any ANSI code page.
-  static wchar_t WIDE[INPUTBLOCK / 3];
-  static DWORD CARRIED = 0;
+  const std::span<wchar_t> WIDE =
+      std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
   for (;;) {
     DWORD COUNT = 0;
-    if (!ReadConsoleW(SOURCE, WIDE + CARRIED,
-                      static_cast<DWORD>(std::size(WIDE) - CARRIED), &COUNT,
-                      nullptr)) {
-      FAILED = true;
-      return 0;
+    const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
+    if (ReadConsoleW(SOURCE, FREE.data(), static_cast<DWORD>(FREE.size()),
+                     &COUNT, nullptr) == FALSE) {
+      return false;
     }
     if (COUNT == 0) {
-      return 0;
+      RECEIVED = 0;
+      return true;
     }
-    COUNT += CARRIED;
-    CARRIED = IS_HIGH_SURROGATE(WIDE[COUNT - 1]) ? 1 : 0;
-    const int STORED = WideCharToMultiByte(
-        CP_ACP, 0, WIDE, static_cast<int>(COUNT - CARRIED), BUFFER.data(),
-        static_cast<int>(BUFFER.size()), nullptr, nullptr);
-    if (CARRIED != 0) {
+    COUNT += CARRIEDUNITS;
+    CARRIEDUNITS = IS_HIGH_SURROGATE(WIDE[COUNT - 1]) ? 1 : 0;
+    const DWORD WHOLE = COUNT - CARRIEDUNITS;
+    const int STORED =
+        WHOLE == 0 ? 0
+                   : WideCharToMultiByte(CP_ACP, 0, WIDE.data(),
+                                         static_cast<int>(WHOLE), BUFFER.data(),
+                                         static_cast<int>(BUFFER.size()),
+                                         nullptr, nullptr);
+    if (CARRIEDUNITS != 0) {
       WIDE[0] = WIDE[COUNT - 1];
     }
-    if (STORED > 0) {
-      return static_cast<std::size_t>(STORED);
-    }
-    if (COUNT > CARRIED) {
-      FAILED = true;
-      return 0;
+
+    if (WHOLE != 0) {
+      RECEIVED = static_cast<DWORD>(STORED);
+      return STORED > 0;
     }
   }
 }
@@ -89,18 +105,12 @@ void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
 }
 
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
-  const HANDLE SOURCE = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE SOURCE = GetStdHandle(STD_INPUT_HANDLE);
   static const bool CONVERTING = NEEDSCONVERSION(SOURCE);
   for (;;) {
-    bool FAILED = false;
     DWORD RECEIVED = 0;
-    if (CONVERTING) {
-      RECEIVED = static_cast<DWORD>(READCONVERTED(SOURCE, BUFFER, FAILED));
-    } else {
-      FAILED = !ReadFile(SOURCE, BUFFER.data(),
-                         static_cast<DWORD>(BUFFER.size()), &RECEIVED, nullptr);
-    }
-    if (!FAILED) {
+    if (CONVERTING ? READCONVERTED(SOURCE, BUFFER, RECEIVED)
+                   : READBYTES(SOURCE, BUFFER, RECEIVED)) {
       return RECEIVED;
     }
     const DWORD FAILURE = GetLastError();
@@ -119,24 +129,27 @@ void WRITEERROR(std::string_view BYTES) noexcept {
   static_cast<void>(WRITEALL(GetStdHandle(STD_ERROR_HANDLE), BYTES));
 }
 
-std::size_t CALLCHAIN(const void* PLACE,
-                      std::span<const void*> FRAMES) noexcept {
-  void* STACK[62];
-  const USHORT DEPTH =
-      RtlCaptureStackBackTrace(0, std::size(STACK), STACK, nullptr);
-  const auto FIRST = std::find(STACK, STACK + DEPTH, PLACE);
+std::size_t CALLCHAIN(std::uintptr_t PLACE,
+                      std::span<std::uintptr_t> FRAMES) noexcept {
+  std::array<void*, 62> STACK{};
+  const USHORT DEPTH = RtlCaptureStackBackTrace(
+      0, static_cast<DWORD>(STACK.size()), STACK.data(), nullptr);
   std::size_t COUNT = 0;
-  for (auto FRAME = FIRST; FRAME != STACK + DEPTH && COUNT < FRAMES.size();
-       ++FRAME) {
-    FRAMES[COUNT++] = *FRAME;
+  for (void* const FRAME : std::span(STACK).first(DEPTH)) {
+    const auto ADDRESS = reinterpret_cast<std::uintptr_t>(FRAME);
+    if (COUNT == 0 && ADDRESS != PLACE) {
+      continue;  // a frame of the console itself
+    }
+    FRAMES[COUNT++] = ADDRESS;
     // A return address can lie just past its function's end, after a call
     // that does not return; the byte before it lies within the caller.
     DWORD64 IMAGE = 0;
-    const auto CALL = reinterpret_cast<DWORD64>(*FRAME) - 1;
     const RUNTIME_FUNCTION* FUNCTION =
-        RtlLookupFunctionEntry(CALL, &IMAGE, nullptr);
-    if (FUNCTION != nullptr && IMAGE + FUNCTION->BeginAddress ==
-                                   reinterpret_cast<DWORD64>(&PROGRAMENTRY)) {
+        RtlLookupFunctionEntry(ADDRESS - 1, &IMAGE, nullptr);
+    if (COUNT == FRAMES.size() ||
+        (FUNCTION != nullptr &&
+         IMAGE + FUNCTION->BeginAddress ==
+             reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY))) {
       break;
     }
   }

@@ -33,8 +33,8 @@ void WRITEERROR(std::string_view BYTES) noexcept;
 // Fills FRAMES with the return addresses of the call chain, starting at PLACE
 // and going outward to the frame of main, which it includes; returns how many
 // it stored. Returns 0 when PLACE is not on the current call chain.
-std::size_t CALLCHAIN(const void* PLACE,
-                      std::span<const void*> FRAMES) noexcept;
+std::size_t CALLCHAIN(std::uintptr_t PLACE,
+                      std::span<std::uintptr_t> FRAMES) noexcept;
 
 // A place in the program's source: the path from the source tree's root and
 // the line number.
@@ -45,7 +45,7 @@ struct SOURCELINE {
 
 // The source line of the call that returns to RETURNADDRESS, where the
 // program's debug information tells it.
-std::optional<SOURCELINE> FINDSOURCELINE(const void* RETURNADDRESS) noexcept;
+std::optional<SOURCELINE> FINDSOURCELINE(std::uintptr_t RETURNADDRESS) noexcept;
 
 // Ends the process at once with CODE as its exit status, as far as the
 // platform's exit status can carry it.

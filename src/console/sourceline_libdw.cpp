@@ -30,13 +30,14 @@ Dwfl* PROCESSMODULES() noexcept {
 
 }  // namespace
 
-std::optional<SOURCELINE> FINDSOURCELINE(const void* RETURNADDRESS) noexcept {
+std::optional<SOURCELINE> FINDSOURCELINE(
+    std::uintptr_t RETURNADDRESS) noexcept {
   Dwfl* const MODULES = PROCESSMODULES();
   if (MODULES == nullptr) {
     return std::nullopt;
   }
   // The call itself lies just before the address it returns to.
-  const Dwarf_Addr CALL = reinterpret_cast<Dwarf_Addr>(RETURNADDRESS) - 1;
+  const Dwarf_Addr CALL = RETURNADDRESS - 1;
   Dwfl_Module* const MODULE = dwfl_addrmodule(MODULES, CALL);
   Dwfl_Line* const LINE =
       MODULE == nullptr ? nullptr : dwfl_module_getsrc(MODULE, CALL);

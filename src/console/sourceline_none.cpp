@@ -3,6 +3,6 @@
 #include "console/platform.h"
 
 std::optional<SOURCELINE> FINDSOURCELINE(
-    const void* /*RETURNADDRESS*/) noexcept {
+    std::uintptr_t /*RETURNADDRESS*/) noexcept {
   return std::nullopt;
 }

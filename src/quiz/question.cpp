@@ -31,7 +31,8 @@ void ASKQUESTION(const QUESTION& ASKED) {
   for (;;) {
     SHOWQUESTION(ASKED);
     READANSWER();
-    if (std::ranges::find(ASKED.ACCEPTED, ANSWER) != ASKED.ACCEPTED.end()) {
+    if (std::find(ASKED.ACCEPTED.begin(), ASKED.ACCEPTED.end(), ANSWER) !=
+        ASKED.ACCEPTED.end()) {
       WRITELINE("correct");
       POINTS += POINTSFOR(REPEATER);
       return;
