@@ -9,6 +9,7 @@ LAUNCHER = []
 WINDOWS = False
 LINE_BREAK = b"\n"
 SOURCE_LINES = True
+SANITIZED = False
 TIMEOUT = 60
 
 

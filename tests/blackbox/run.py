@@ -2,7 +2,7 @@
 """Black-box tests of the quiz: they run the built program as a process.
 
   run.py --program PATH [--launcher "wine"] [--target windows]
-         [--no-source-lines] [test names]
+         [--no-source-lines] [--sanitized] [test names]
 """
 
 import argparse
@@ -24,12 +24,15 @@ def main():
                         help="the platform the program was built for")
     parser.add_argument("--no-source-lines", action="store_true",
                         help="the build's failure reports show addresses only")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program runs under AddressSanitizer")
     settings, rest = parser.parse_known_args()
     harness.PROGRAM = os.path.abspath(settings.program)
     harness.LAUNCHER = shlex.split(settings.launcher)
     harness.WINDOWS = settings.target == "windows"
     harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
+    harness.SANITIZED = settings.sanitized
     suite = unittest.defaultTestLoader.discover(
         os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
     if rest:

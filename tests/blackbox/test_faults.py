@@ -81,6 +81,9 @@ class Faults(unittest.TestCase):
 
     @harness.posix_only
     def test_a_line_that_outgrows_memory_fails_with_203(self):
+        if harness.SANITIZED:
+            self.skipTest("AddressSanitizer ends the process itself when memory runs out")
+
         def limit_memory():
             limit = 256 << 20
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))

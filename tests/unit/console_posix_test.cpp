@@ -22,6 +22,15 @@ void LIMITMEMORY(rlim_t BYTES) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
 }
 
+// Under AddressSanitizer an allocation that cannot be had ends the process
+// in the sanitizer instead of throwing, and the sanitizer's shadow memory
+// does not fit under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEMORYLIMITED = false;
+#else
+constexpr bool MEMORYLIMITED = true;
+#endif
+
 TEST(POSIXCONSOLEDEATH, WriteToAFullDeviceEndsTheRunWithCode101) {
   EXPECT_EXIT(
       {
@@ -52,6 +61,9 @@ TEST(POSIXCONSOLEDEATH, AnswersALineEndedByCarriageReturnWhileInputStaysOpen) {
 }
 
 TEST(POSIXCONSOLEDEATH, LineThatOutgrowsMemoryEndsTheRunWithCode203) {
+  if (!MEMORYLIMITED) {
+    GTEST_SKIP() << "memory cannot be limited under AddressSanitizer";
+  }
   EXPECT_EXIT(
       {
         LIMITMEMORY(512U << 20U);
