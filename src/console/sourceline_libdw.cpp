@@ -49,5 +49,10 @@ std::optional<SOURCELINE> FINDSOURCELINE(
   if (PATH == nullptr || NUMBER <= 0) {
     return std::nullopt;
   }
-  return SOURCELINE{.FILE = PATH, .LINE = static_cast<unsigned>(NUMBER)};
+  // Under a compilation directory of "." the path starts with it.
+  std::string_view RELATIVE = PATH;
+  if (RELATIVE.starts_with("./")) {
+    RELATIVE.remove_prefix(2);
+  }
+  return SOURCELINE{.FILE = RELATIVE, .LINE = static_cast<unsigned>(NUMBER)};
 }
