@@ -82,6 +82,10 @@ void APPENDOUTPUT(BYTEBUFFER<LINECAPACITY>& PENDING, std::string_view TEXT,
   PUT(PENDING, TEXT);
 }
 
+// The bytes of the line being written, composed here so that they reach
+// standard output in one write.
+BYTEBUFFER<LINECAPACITY> PENDINGOUTPUT;
+
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
 
@@ -94,20 +98,20 @@ constexpr std::size_t REPORTFRAMES = 10;
 
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {
-  BYTEBUFFER<LINECAPACITY> PENDING;
+  PENDINGOUTPUT.SIZE = 0;
   for (const LINEPART& PART : PARTS) {
     if (const auto* TEXT = std::get_if<std::string_view>(&PART)) {
-      APPENDOUTPUT(PENDING, *TEXT, PLACE);
+      APPENDOUTPUT(PENDINGOUTPUT, *TEXT, PLACE);
     } else {
-      APPENDOUTPUT(PENDING, VIEW(TODECIMAL(std::get<std::int32_t>(PART))),
+      APPENDOUTPUT(PENDINGOUTPUT, VIEW(TODECIMAL(std::get<std::int32_t>(PART))),
                    PLACE);
     }
   }
   if (LINEBREAK) {
-    APPENDOUTPUT(PENDING, LINEBREAKBYTES, PLACE);
+    APPENDOUTPUT(PENDINGOUTPUT, LINEBREAKBYTES, PLACE);
   }
-  if (PENDING.SIZE != 0) {
-    WRITEOUTPUT(CONTENT(PENDING), PLACE);
+  if (PENDINGOUTPUT.SIZE != 0) {
+    WRITEOUTPUT(CONTENT(PENDINGOUTPUT), PLACE);
   }
 }
 
@@ -135,8 +139,9 @@ void READANSWER() {
 
 void CLEARSCREEN() {
   const void* const PLACE = __builtin_return_address(0);
+    // Each line is an empty WRITELINE: a line break of its own, in one write.
   for (std::int32_t COUNTER = 1; COUNTER <= CLEARINGLINES; ++COUNTER) {
-    WRITEPARTS({}, true, PLACE);
+    WRITEOUTPUT(LINEBREAKBYTES, PLACE);
   }
 }
 
