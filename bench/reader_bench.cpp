@@ -36,8 +36,8 @@ void READALL(benchmark::State& STATE, const std::string& STREAM) {
   }
   STATE.SetBytesProcessed(static_cast<std::int64_t>(STATE.iterations()) *
                           static_cast<std::int64_t>(STREAM.size()));
-  STATE.counters["lines"] = benchmark::Counter(
-      static_cast<double>(LINES), benchmark::Counter::kIsRate);
+  STATE.counters["lines"] = benchmark::Counter(static_cast<double>(LINES),
+                                               benchmark::Counter::kIsRate);
 }
 
 void LONGLINE(benchmark::State& STATE) {

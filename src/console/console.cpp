@@ -139,7 +139,7 @@ void READANSWER() {
 
 void CLEARSCREEN() {
   const void* const PLACE = __builtin_return_address(0);
-    // Each line is an empty WRITELINE: a line break of its own, in one write.
+  // Each line is an empty WRITELINE: a line break of its own, in one write.
   for (std::int32_t COUNTER = 1; COUNTER <= CLEARINGLINES; ++COUNTER) {
     WRITEOUTPUT(LINEBREAKBYTES, PLACE);
   }
