@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "streams.h"
 
@@ -81,11 +82,23 @@ TEST(CONSOLEDEATH, RefusedWriteEndsTheRunWithCode101) {
       ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
 }
 
-TEST(CONSOLEDEATH, ReadsLinesDeliveredTogetherOnePerCallThenEndsQuietly) {
+struct READCASE {
+  const char* NAME;
+  std::string INPUT;
+  std::vector<std::string> ANSWERS;
+};
+
+void PrintTo(const READCASE& CASE, std::ostream* OUT) { *OUT << CASE.NAME; }
+
+class READINGDEATH : public testing::TestWithParam<READCASE> {};
+
+// Each answer in turn; then the READANSWER that finds the input at its end
+// ends the run quietly.
+TEST_P(READINGDEATH, GivesEachAnswerThenEndsTheRunQuietly) {
   EXPECT_EXIT(
       {
-        FEEDINPUT("one\ntwo\r\nthree\rlast");
-        for (const char* EXPECTED : {"one", "two", "three", "last"}) {
+        FEEDINPUT(GetParam().INPUT);
+        for (const std::string& EXPECTED : GetParam().ANSWERS) {
           READANSWER();
           if (ANSWER != EXPECTED) {
             std::_Exit(1);
@@ -97,21 +110,19 @@ TEST(CONSOLEDEATH, ReadsLinesDeliveredTogetherOnePerCallThenEndsQuietly) {
       ExitedWithCode(0), "^$");
 }
 
-TEST(CONSOLEDEATH, ControlZEndsTheInputAfterTheTextBeforeIt) {
-  EXPECT_EXIT(
-      {
-        FEEDINPUT(
-            "ab\x1a"
-            "cd\n");
-        READANSWER();
-        if (ANSWER != "ab") {
-          std::_Exit(1);
-        }
-        READANSWER();
-        std::_Exit(2);
-      },
-      ExitedWithCode(0), "^$");
-}
+INSTANTIATE_TEST_SUITE_P(CONSOLE, READINGDEATH,
+                         testing::Values(READCASE{"LinesDeliveredTogether",
+                                                  "one\ntwo\r\nthree\rlast",
+                                                  {"one", "two", "three",
+                                                   "last"}},
+                                         READCASE{"ControlZAfterText",
+                                                  "ab\x1a"
+                                                  "cd\n",
+                                                  {"ab"}},
+                                         READCASE{"EmptyInput", "", {}}),
+                         [](const testing::TestParamInfo<READCASE>& INFO) {
+                           return INFO.param.NAME;
+                         });
 
 TEST(CONSOLEDEATH, RejectedReadEndsTheRunWithTheSystemsErrorCode) {
   EXPECT_EXIT(
