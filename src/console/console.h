@@ -27,11 +27,15 @@ using LINEPART = std::variant<std::string_view, std::int32_t>;
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE);
 
+// What WRITELINE takes as a part: a text or a 32-bit integer.
+template <typename PART>
+concept WRITABLEPART = std::constructible_from<LINEPART, const PART&>;
+
 // Writes the parts in order, then the platform's line break; with no parts, an
-// empty line. One write reaches standard output before it returns.
-template <typename... PARTS>
-requires(std::constructible_from<LINEPART, const PARTS&>&&...)
-    [[gnu::noinline]] void WRITELINE(const PARTS&... PART) {
+// empty line. One write reaches standard output before it returns. It is never
+// inlined, so that its return address is a place in its caller.
+template <WRITABLEPART... PARTS>
+[[gnu::noinline]] void WRITELINE(const PARTS&... PART) {
   const std::array<LINEPART, sizeof...(PARTS)> LINE{LINEPART(PART)...};
   WRITEPARTS(LINE, true, __builtin_return_address(0));
 }

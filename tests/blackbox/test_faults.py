@@ -14,6 +14,7 @@ from harness import lines, read_until, run, start
 from model import game
 
 ADDRESS = rb"\$[0-9A-F]{16}"
+QUIZ_FRAME = re.compile(rb"\A  " + ADDRESS + rb" line [1-9]\d* of src/quiz/\w+\.cpp\Z")
 
 
 def report_pattern(line_break):
@@ -37,6 +38,10 @@ def check_report(test, finished, code):
     test.assertEqual(finished.returncode, code if harness.WINDOWS else min(code, 255))
     frames = report["frames"].split(harness.LINE_BREAK)[:-1]
     test.assertTrue(frames[0].startswith(b"  " + report["place"]))
+    if harness.SOURCE_LINES:
+        # Every frame, from the failing call out to main, is the quiz's own.
+        for frame in frames:
+            test.assertRegex(frame, QUIZ_FRAME)
     return frames
 
 
