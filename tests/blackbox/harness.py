@@ -1,5 +1,6 @@
 """Runs the built quiz as a separate process, as a test sees it."""
 
+import contextlib
 import os
 import subprocess
 
@@ -19,8 +20,6 @@ def command():
 
 def posix_only(test):
     """Marks a test that needs what only a POSIX build of the quiz has."""
-    import unittest
-
     def skip_or_run(self, *args, **kwargs):
         if WINDOWS:
             self.skipTest("a POSIX build only")
@@ -67,6 +66,22 @@ def start(**options):
     for stream in ("stdin", "stdout", "stderr"):
         options.setdefault(stream, subprocess.PIPE)
     return subprocess.Popen(command(), **options)
+
+
+@contextlib.contextmanager
+def running(**options):
+    """Starts the quiz as start() does and makes sure that it has gone, and
+    its pipes are closed, when the block is left."""
+    quiz = start(**options)
+    try:
+        yield quiz
+    finally:
+        if quiz.poll() is None:
+            quiz.kill()
+        quiz.wait()
+        for stream in (quiz.stdin, quiz.stdout, quiz.stderr):
+            if stream is not None and not stream.closed:
+                stream.close()
 
 
 def read_until(stream_fd, marker, deadline_seconds=TIMEOUT):

@@ -4,7 +4,7 @@ import unittest
 
 import harness
 from harness import lines, run
-from model import PERFECT, game, transcript
+from model import game, transcript
 
 
 class Dialogue(unittest.TestCase):

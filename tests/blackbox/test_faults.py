@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 import harness
-from harness import lines, read_until, run, start
+from harness import lines, read_until, run, running
 from model import game
 
 ADDRESS = rb"\$[0-9A-F]{16}"
@@ -68,10 +68,10 @@ class Faults(unittest.TestCase):
         self.check_report(finished, 101)
 
     def test_a_reader_gone_during_the_run_fails_with_101(self):
-        quiz = start()
-        read_until(quiz.stdout.fileno(), b"D. length")
-        quiz.stdout.close()
-        _, err = quiz.communicate(lines(game()), timeout=harness.TIMEOUT)
+        with running() as quiz:
+            read_until(quiz.stdout.fileno(), b"D. length")
+            quiz.stdout.close()
+            _, err = quiz.communicate(lines(game()), timeout=harness.TIMEOUT)
         self.check_report(subprocess.CompletedProcess(quiz.args, quiz.returncode, b"", err), 101)
 
     def test_input_that_cannot_be_read_fails_with_the_error_number(self):

@@ -7,7 +7,7 @@ import time
 import unittest
 
 import harness
-from harness import lines, read_until, run, start
+from harness import lines, read_until, run, running, start
 from model import PERFECT, game, transcript
 
 
@@ -52,8 +52,7 @@ class Input(unittest.TestCase):
         self.check(lines(answers), answers)
 
     def test_a_line_ended_by_cr_is_answered_without_waiting_for_more(self):
-        quiz = start()
-        try:
+        with running() as quiz:
             quiz.stdin.write(b"D\r")
             quiz.stdin.flush()
             read_until(quiz.stdout.fileno(), b"correct", 20)
@@ -63,11 +62,17 @@ class Input(unittest.TestCase):
             self.assertNotIn(b"WRONG", seen)
             quiz.stdin.close()
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-        finally:
-            quiz.kill()
-            quiz.wait()
-            for stream in (quiz.stdout, quiz.stderr):
-                stream.close()
+
+    def test_the_replay_prompt_reaches_a_pipe_before_the_reply(self):
+        with running() as quiz:
+            quiz.stdin.write(lines(PERFECT))
+            quiz.stdin.flush()
+            seen = read_until(quiz.stdout.fileno(), b"Would you like to play again, yes/no?")
+            self.assertTrue(seen.endswith(b"yes/no?"))
+            self.assertIsNone(quiz.poll(), "the quiz waits for the reply")
+            quiz.stdin.write(b"no\n")
+            quiz.stdin.close()
+            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
 
     def test_non_blocking_streams_are_waited_out(self):
         answers = game(reply=b"yes") * 29 + game()

@@ -10,7 +10,7 @@ import unittest
 
 import harness
 from harness import lines, run
-from model import PERFECT, REPLAY_PROMPT, WRONG, game, question_lines, transcript
+from model import REPLAY_PROMPT, WRONG, game, question_lines, transcript
 from test_faults import check_report
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
