@@ -1,8 +1,12 @@
 """Runs the built quiz as a separate process, as a test sees it."""
 
 import contextlib
+import functools
 import os
+import select
+import signal
 import subprocess
+import time
 
 # Set by run.py from its command line.
 PROGRAM = None
@@ -20,13 +24,12 @@ def command():
 
 def posix_only(test):
     """Marks a test that needs what only a POSIX build of the quiz has."""
+    @functools.wraps(test)
     def skip_or_run(self, *args, **kwargs):
         if WINDOWS:
             self.skipTest("a POSIX build only")
         return test(self, *args, **kwargs)
 
-    skip_or_run.__name__ = test.__name__
-    skip_or_run.__doc__ = test.__doc__
     return skip_or_run
 
 
@@ -40,8 +43,6 @@ def keep_file_size_signal_off():
     """Under an emulator the quiz's writes are the emulator's own, and a file
     at its size limit must fail them as it does the quiz's: Windows has no
     such signal."""
-    import signal
-
     if LAUNCHER:
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
@@ -87,9 +88,6 @@ def running(**options):
 def read_until(stream_fd, marker, deadline_seconds=TIMEOUT):
     """Reads from the file descriptor until MARKER has arrived and returns all
     that was read; fails when it does not arrive in time or the stream ends."""
-    import select
-    import time
-
     received = bytearray()
     deadline = time.monotonic() + deadline_seconds
     while marker not in received:
