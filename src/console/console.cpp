@@ -66,25 +66,24 @@ std::array<char, 16> TOHEX(std::uintptr_t ADDRESS) noexcept {
 // Lines the length of the quiz's texts are written with a single write.
 constexpr std::size_t LINECAPACITY = 4096;
 
+// The bytes of the line being written, composed here so that they reach
+// standard output in one write.
+BYTEBUFFER<LINECAPACITY> PENDINGOUTPUT;
+
 // Appends TEXT to the operation's pending bytes, writing them out first when
 // TEXT does not fit, and writing TEXT on its own when it is larger than the
 // buffer.
-void APPENDOUTPUT(BYTEBUFFER<LINECAPACITY>& PENDING, std::string_view TEXT,
-                  const void* PLACE) {
-  if (TEXT.size() > LINECAPACITY - PENDING.SIZE) {
-    WRITEOUTPUT(CONTENT(PENDING), PLACE);
-    PENDING.SIZE = 0;
+void APPENDOUTPUT(std::string_view TEXT, const void* PLACE) {
+  if (TEXT.size() > LINECAPACITY - PENDINGOUTPUT.SIZE) {
+    WRITEOUTPUT(CONTENT(PENDINGOUTPUT), PLACE);
+    PENDINGOUTPUT.SIZE = 0;
     if (TEXT.size() > LINECAPACITY) {
       WRITEOUTPUT(TEXT, PLACE);
       return;
     }
   }
-  PUT(PENDING, TEXT);
+  PUT(PENDINGOUTPUT, TEXT);
 }
-
-// The bytes of the line being written, composed here so that they reach
-// standard output in one write.
-BYTEBUFFER<LINECAPACITY> PENDINGOUTPUT;
 
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
@@ -101,14 +100,13 @@ void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
   PENDINGOUTPUT.SIZE = 0;
   for (const LINEPART& PART : PARTS) {
     if (const auto* TEXT = std::get_if<std::string_view>(&PART)) {
-      APPENDOUTPUT(PENDINGOUTPUT, *TEXT, PLACE);
+      APPENDOUTPUT(*TEXT, PLACE);
     } else {
-      APPENDOUTPUT(PENDINGOUTPUT, VIEW(TODECIMAL(std::get<std::int32_t>(PART))),
-                   PLACE);
+      APPENDOUTPUT(VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
     }
   }
   if (LINEBREAK) {
-    APPENDOUTPUT(PENDINGOUTPUT, LINEBREAKBYTES, PLACE);
+    APPENDOUTPUT(LINEBREAKBYTES, PLACE);
   }
   if (PENDINGOUTPUT.SIZE != 0) {
     WRITEOUTPUT(CONTENT(PENDINGOUTPUT), PLACE);

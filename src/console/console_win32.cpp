@@ -79,20 +79,17 @@ bool READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
     COUNT += CARRIEDUNITS;
     CARRIEDUNITS = IS_HIGH_SURROGATE(WIDE[COUNT - 1]) ? 1 : 0;
     const DWORD WHOLE = COUNT - CARRIEDUNITS;
-    const int STORED =
-        WHOLE == 0 ? 0
-                   : WideCharToMultiByte(CP_ACP, 0, WIDE.data(),
-                                         static_cast<int>(WHOLE), BUFFER.data(),
-                                         static_cast<int>(BUFFER.size()),
-                                         nullptr, nullptr);
+    if (WHOLE == 0) {
+      continue;  // a lone high surrogate, already at the start
+    }
+    const int STORED = WideCharToMultiByte(
+        CP_ACP, 0, WIDE.data(), static_cast<int>(WHOLE), BUFFER.data(),
+        static_cast<int>(BUFFER.size()), nullptr, nullptr);
     if (CARRIEDUNITS != 0) {
       WIDE[0] = WIDE[COUNT - 1];
     }
-
-    if (WHOLE != 0) {
-      RECEIVED = static_cast<DWORD>(STORED);
-      return STORED > 0;
-    }
+    RECEIVED = static_cast<DWORD>(STORED);
+    return STORED > 0;
   }
 }
 

@@ -47,16 +47,13 @@ def check_report(test, finished, code):
 
 class Faults(unittest.TestCase):
 
-    def check_report(self, finished, code):
-        return check_report(self, finished, code)
-
     def test_output_that_cannot_be_written_fails_with_101(self):
         with open(os.devnull, "rb") as nothing:
             with open("/dev/full", "wb") as full:
-                self.check_report(run(stdin=nothing, stdout=full), 101)
+                check_report(self, run(stdin=nothing, stdout=full), 101)
         with open("/dev/full", "wb") as full:
-            self.check_report(run(lines(game(reply=b"yes")), stdout=full), 101)
-        self.check_report(run(lines(game()), preexec_fn=lambda: os.close(1)), 101)
+            check_report(self, run(lines(game(reply=b"yes")), stdout=full), 101)
+        check_report(self, run(lines(game()), preexec_fn=lambda: os.close(1)), 101)
 
     def test_a_reader_gone_before_the_run_fails_the_first_line_with_101(self):
         read_end, write_end = os.pipe()
@@ -65,22 +62,22 @@ class Faults(unittest.TestCase):
             finished = run(lines(game()), stdout=write_end)
         finally:
             os.close(write_end)
-        self.check_report(finished, 101)
+        check_report(self, finished, 101)
 
     def test_a_reader_gone_during_the_run_fails_with_101(self):
         with running() as quiz:
             read_until(quiz.stdout.fileno(), b"D. length")
             quiz.stdout.close()
             _, err = quiz.communicate(lines(game()), timeout=harness.TIMEOUT)
-        self.check_report(subprocess.CompletedProcess(quiz.args, quiz.returncode, b"", err), 101)
+        check_report(self, subprocess.CompletedProcess(quiz.args, quiz.returncode, b"", err), 101)
 
     def test_input_that_cannot_be_read_fails_with_the_error_number(self):
-        self.check_report(run(preexec_fn=lambda: os.close(0), stdin=None),
+        check_report(self, run(preexec_fn=lambda: os.close(0), stdin=None),
                           harness.read_error_code(errno.EBADF))
         with tempfile.TemporaryDirectory() as folder:
             directory = os.open(folder, os.O_RDONLY)
             try:
-                self.check_report(run(stdin=directory), harness.read_error_code(errno.EISDIR))
+                check_report(self, run(stdin=directory), harness.read_error_code(errno.EISDIR))
             finally:
                 os.close(directory)
 
@@ -95,7 +92,7 @@ class Faults(unittest.TestCase):
 
         with open("/dev/zero", "rb") as zeros:
             finished = run(stdin=zeros, stdout=subprocess.DEVNULL, preexec_fn=limit_memory)
-        self.check_report(finished, 203)
+        check_report(self, finished, 203)
 
     def test_with_standard_error_closed_the_exit_status_is_still_the_code(self):
         with open("/dev/full", "wb") as full:
