@@ -5,85 +5,99 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <concepts>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <system_error>
 
 #include "console/linereader.h"
 #include "console/platform.h"
 
 namespace {
 
-// Bytes composed in place before they are written out. A full buffer keeps
-// what fits and drops the rest.
+// A few bytes composed in place: a number's digits, an address, a line, the
+// failure report. Only the first SIZE bytes are ever read, so the storage is
+// left as it comes: zero-filling a line's worth for every line written costs
+// more than writing it.
 template <std::size_t CAPACITY>
-struct BYTEBUFFER {
-  std::array<char, CAPACITY> BYTES{};
+struct SMALLTEXT {  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<char, CAPACITY> BYTES;
   std::size_t SIZE = 0;
 };
 
 template <std::size_t CAPACITY>
-void PUT(BYTEBUFFER<CAPACITY>& BUFFER, std::string_view TEXT) noexcept {
-  const std::size_t TAKEN = std::min(TEXT.size(), CAPACITY - BUFFER.SIZE);
-  std::memcpy(BUFFER.BYTES.data() + BUFFER.SIZE, TEXT.data(), TAKEN);
-  BUFFER.SIZE += TAKEN;
+std::string_view VIEW(const SMALLTEXT<CAPACITY>& TEXT) noexcept {
+  return {TEXT.BYTES.data(), TEXT.SIZE};
 }
 
 template <std::size_t CAPACITY>
-std::string_view CONTENT(const BYTEBUFFER<CAPACITY>& BUFFER) noexcept {
-  return {BUFFER.BYTES.data(), BUFFER.SIZE};
+std::size_t ROOMLEFT(const SMALLTEXT<CAPACITY>& TEXT) noexcept {
+  return CAPACITY - TEXT.SIZE;
 }
 
-// A number in decimal, with a minus sign when negative.
-struct DECIMAL {
-  std::array<char, 12> DIGITS{};
-  std::size_t SIZE = 0;
-};
+// Appends as much of ADDED as fits.
+template <std::size_t CAPACITY>
+void PUT(SMALLTEXT<CAPACITY>& TEXT, std::string_view ADDED) noexcept {
+  const std::size_t TAKEN = std::min(ADDED.size(), ROOMLEFT(TEXT));
+  std::memcpy(TEXT.BYTES.data() + TEXT.SIZE, ADDED.data(), TAKEN);
+  TEXT.SIZE += TAKEN;
+}
 
+// A number in decimal, with a minus sign when negative: a score, a failure's
+// code or a line number.
 template <typename NUMBER>
-DECIMAL TODECIMAL(NUMBER VALUE) noexcept {
-  DECIMAL TEXT;
-  const auto RESULT = std::to_chars(
-      TEXT.DIGITS.data(), TEXT.DIGITS.data() + TEXT.DIGITS.size(), VALUE);
-  TEXT.SIZE = static_cast<std::size_t>(RESULT.ptr - TEXT.DIGITS.data());
+requires std::same_as<NUMBER, std::int32_t> ||
+    std::same_as<NUMBER, std::uint32_t>
+auto TODECIMAL(NUMBER VALUE) noexcept {
+  // A sign, and one digit more than digits10 counts.
+  SMALLTEXT<std::numeric_limits<NUMBER>::digits10 + 2> TEXT;
+  const auto [END, ERROR] = std::to_chars(
+      TEXT.BYTES.data(), TEXT.BYTES.data() + TEXT.BYTES.size(), VALUE);
+  if (ERROR == std::errc{}) {
+    TEXT.SIZE = static_cast<std::size_t>(END - TEXT.BYTES.data());
+  }
   return TEXT;
 }
 
-std::string_view VIEW(const DECIMAL& TEXT) noexcept {
-  return {TEXT.DIGITS.data(), TEXT.SIZE};
-}
-
 // An address as the failure report shows it: 16 upper-case hexadecimal digits.
-std::array<char, 16> TOHEX(std::uintptr_t ADDRESS) noexcept {
-  std::array<char, 16> DIGITS{};
-  for (std::size_t POSITION = DIGITS.size(); POSITION-- > 0;) {
-    DIGITS[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
+SMALLTEXT<16> TOHEX(std::uintptr_t ADDRESS) noexcept {
+  SMALLTEXT<16> TEXT;
+  for (std::size_t POSITION = TEXT.BYTES.size(); POSITION-- > 0;) {
+    TEXT.BYTES[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
     ADDRESS /= 16;
   }
-  return DIGITS;
+  TEXT.SIZE = TEXT.BYTES.size();
+  return TEXT;
 }
 
-// Lines the length of the quiz's texts are written with a single write.
-constexpr std::size_t LINECAPACITY = 4096;
+using LINETEXT = SMALLTEXT<LINECAPACITY>;
 
-// The bytes of the line being written, composed here so that they reach
-// standard output in one write.
-BYTEBUFFER<LINECAPACITY> PENDINGOUTPUT;
+// Hands the bytes composed so far to standard output.
+void HANDOVER(LINETEXT& LINE, const void* PLACE) {
+  if (LINE.SIZE != 0) {
+    WRITEOUTPUT(VIEW(LINE), PLACE);
+    LINE.SIZE = 0;
+  }
+}
 
-// Appends TEXT to the operation's pending bytes, writing them out first when
-// TEXT does not fit, and writing TEXT on its own when it is larger than the
-// buffer.
-void APPENDOUTPUT(std::string_view TEXT, const void* PLACE) {
-  if (TEXT.size() > LINECAPACITY - PENDINGOUTPUT.SIZE) {
-    WRITEOUTPUT(CONTENT(PENDINGOUTPUT), PLACE);
-    PENDINGOUTPUT.SIZE = 0;
+// Adds TEXT to the line being composed, handing the line over first when
+// TEXT does not fit, and TEXT on its own when it is larger than a line.
+void APPEND(LINETEXT& LINE, std::string_view TEXT, const void* PLACE) {
+  if (TEXT.size() > ROOMLEFT(LINE)) {
+    HANDOVER(LINE, PLACE);
     if (TEXT.size() > LINECAPACITY) {
       WRITEOUTPUT(TEXT, PLACE);
       return;
     }
   }
-  PUT(PENDINGOUTPUT, TEXT);
+  PUT(LINE, TEXT);
 }
+
+// The streams are set up before main runs, and so before anything is read or
+// written, the failure report included.
+[[maybe_unused]] const bool STREAMSPREPARED = (PREPARESTREAMS(), true);
 
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
@@ -93,24 +107,25 @@ constexpr std::int32_t CLEARINGLINES = 300;
 // The report shows at most this many frames of the call chain.
 constexpr std::size_t REPORTFRAMES = 10;
 
+// Room for the report's every line, however long the source paths.
+constexpr std::size_t REPORTCAPACITY = 8192;
+
 }  // namespace
 
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {
-  PENDINGOUTPUT.SIZE = 0;
+  LINETEXT LINE;
   for (const LINEPART& PART : PARTS) {
     if (const auto* TEXT = std::get_if<std::string_view>(&PART)) {
-      APPENDOUTPUT(*TEXT, PLACE);
+      APPEND(LINE, *TEXT, PLACE);
     } else {
-      APPENDOUTPUT(VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
+      APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
     }
   }
   if (LINEBREAK) {
-    APPENDOUTPUT(LINEBREAKBYTES, PLACE);
+    APPEND(LINE, LINEBREAKBYTES, PLACE);
   }
-  if (PENDINGOUTPUT.SIZE != 0) {
-    WRITEOUTPUT(CONTENT(PENDINGOUTPUT), PLACE);
-  }
+  HANDOVER(LINE, PLACE);
 }
 
 void WRITEPROMPT(std::string_view TEXT) {
@@ -137,9 +152,8 @@ void READANSWER() {
 
 void CLEARSCREEN() {
   const void* const PLACE = __builtin_return_address(0);
-  // Each line is an empty WRITELINE: a line break of its own, in one write.
   for (std::int32_t COUNTER = 1; COUNTER <= CLEARINGLINES; ++COUNTER) {
-    WRITEOUTPUT(LINEBREAKBYTES, PLACE);
+    WRITEPARTS({}, true, PLACE);
   }
 }
 
@@ -152,26 +166,24 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
     FRAMECOUNT = 1;
   }
 
-  BYTEBUFFER<8192> REPORT;
-  const auto PLACEHEX = TOHEX(ADDRESS);
+  SMALLTEXT<REPORTCAPACITY> REPORT;
   PUT(REPORT, "Runtime error ");
   PUT(REPORT, VIEW(TODECIMAL(CODE)));
   PUT(REPORT, " at $");
-  PUT(REPORT, {PLACEHEX.data(), PLACEHEX.size()});
+  PUT(REPORT, VIEW(TOHEX(ADDRESS)));
   PUT(REPORT, LINEBREAKBYTES);
   for (const std::uintptr_t FRAME : std::span(FRAMES).first(FRAMECOUNT)) {
-    const auto FRAMEHEX = TOHEX(FRAME);
     PUT(REPORT, "  $");
-    PUT(REPORT, {FRAMEHEX.data(), FRAMEHEX.size()});
+    PUT(REPORT, VIEW(TOHEX(FRAME)));
     if (const auto SOURCE = FINDSOURCELINE(FRAME)) {
       PUT(REPORT, " line ");
-      PUT(REPORT, VIEW(TODECIMAL(SOURCE->LINE)));
+      PUT(REPORT, VIEW(TODECIMAL(SOURCE->NUMBER)));
       PUT(REPORT, " of ");
-      PUT(REPORT, SOURCE->FILE);
+      PUT(REPORT, SOURCE->PATH);
     }
     PUT(REPORT, LINEBREAKBYTES);
   }
   PUT(REPORT, LINEBREAKBYTES);
-  WRITEERROR(CONTENT(REPORT));
+  WRITEERROR(VIEW(REPORT));
   ENDPROCESS(CODE);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@ extern std::string ANSWER;
 // integer, written in decimal with a minus sign when negative.
 using LINEPART = std::variant<std::string_view, std::int32_t>;
 
+// A line of up to this many bytes, its line break included, reaches standard
+// output in one write; a longer line takes several.
+inline constexpr std::size_t LINECAPACITY = 4096;
+
 // Writes the parts, then the line break when LINEBREAK is set, all handed to
 // standard output before it returns; a failure is reported at PLACE, the
 // return address in the caller of the console operation. The public
@@ -32,8 +37,8 @@ template <typename PART>
 concept WRITABLEPART = std::constructible_from<LINEPART, const PART&>;
 
 // Writes the parts in order, then the platform's line break; with no parts, an
-// empty line. One write reaches standard output before it returns. It is never
-// inlined, so that its return address is a place in its caller.
+// empty line. All of it has reached standard output when it returns. It is
+// never inlined, so that its return address is a place in its caller.
 template <WRITABLEPART... PARTS>
 [[gnu::noinline]] void WRITELINE(const PARTS&... PART) {
   const std::array<LINEPART, sizeof...(PARTS)> LINE{LINEPART(PART)...};
@@ -50,6 +55,6 @@ void WRITEPROMPT(std::string_view TEXT);
 // exit status 0.
 void READANSWER();
 
-// Scrolls the screen clear with exactly 300 empty lines, each written on its
-// own.
+// Scrolls the screen clear with exactly 300 empty lines, each an empty
+// WRITELINE of its own, so that a failure stops it after the lines written.
 void CLEARSCREEN();

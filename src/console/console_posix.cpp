@@ -10,16 +10,12 @@
 
 #include "console/platform.h"
 
-// The program's entry point, by its linker name: the call chain of a failure
-// report ends at its frame, leaving out the C runtime's start-up code.
-extern "C" int PROGRAMENTRY() __asm__("main");
-
 const std::string_view LINEBREAKBYTES = "\n";
 
 namespace {
 
-bool WOULDBLOCK(int ERROR) noexcept {
-  return ERROR == EAGAIN || ERROR == EWOULDBLOCK;
+bool WOULDBLOCK(int FAILURE) noexcept {
+  return FAILURE == EAGAIN || FAILURE == EWOULDBLOCK;
 }
 
 // Waits until DESCRIPTOR is ready for EVENTS, or has hung up or failed;
@@ -72,12 +68,14 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* CONTEXT, void* STATE) {
 
 }  // namespace
 
-void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
+void PREPARESTREAMS() noexcept {
   // A reader that has gone away, or a file at its size limit, makes a failed
-  // write, not a fatal signal.
-  static const bool SIGNALSIGNORED = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
-                                     std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  static_cast<void>(SIGNALSIGNORED);
+  // write, not a fatal signal. Neither call can fail for these signals.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+}
+
+void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
   if (!WRITEALL(STDOUT_FILENO, BYTES)) {
     FAILRUN(WRITEFAILED, PLACE);
   }
@@ -89,9 +87,10 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
     if (RECEIVED >= 0) {
       return static_cast<std::size_t>(RECEIVED);
     }
-    const int ERROR = errno;
-    if (ERROR != EINTR && !(WOULDBLOCK(ERROR) && AWAIT(STDIN_FILENO, POLLIN))) {
-      FAILRUN(static_cast<std::uint32_t>(ERROR), PLACE);
+    const int FAILURE = errno;
+    if (FAILURE != EINTR &&
+        !(WOULDBLOCK(FAILURE) && AWAIT(STDIN_FILENO, POLLIN))) {
+      FAILRUN(static_cast<std::uint32_t>(FAILURE), PLACE);
     }
   }
 }

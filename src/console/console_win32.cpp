@@ -8,10 +8,6 @@
 #include "console/linereader.h"
 #include "console/platform.h"
 
-// The program's entry point, by its linker name: the call chain of a failure
-// report ends at its frame, leaving out the C runtime's start-up code.
-extern "C" int PROGRAMENTRY() __asm__("main");
-
 const std::string_view LINEBREAKBYTES = "\r\n";
 
 namespace {
@@ -94,6 +90,8 @@ bool READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
 }
 
 }  // namespace
+
+void PREPARESTREAMS() noexcept {}
 
 void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
   if (!WRITEALL(GetStdHandle(STD_OUTPUT_HANDLE), BYTES)) {

@@ -13,8 +13,17 @@
 inline constexpr std::uint32_t WRITEFAILED = 101;
 inline constexpr std::uint32_t OUTOFMEMORY = 203;
 
+// The program's entry point, by its linker name: the call chain of a failure
+// report ends at its frame, leaving out the C runtime's start-up code.
+extern "C" int PROGRAMENTRY() __asm__("main");
+
 // The platform's line break, ending every line on standard output and error.
 extern const std::string_view LINEBREAKBYTES;
+
+// Sets the standard streams up for the console; called once, before anything
+// is read or written. On POSIX a reader that has gone away, or a file at its
+// size limit, then fails a write instead of ending the process with a signal.
+void PREPARESTREAMS() noexcept;
 
 // Hands all of BYTES to standard output in one write unless the system takes
 // only part, continuing after a partial or interrupted write and waiting out a
@@ -24,7 +33,8 @@ void WRITEOUTPUT(std::string_view BYTES, const void* PLACE);
 
 // Reads at most BUFFER.size() bytes of standard input into it, waiting until
 // some arrive, and returns their count: 0 only at the end of input. A read
-// that the system rejects fails the run with its error number at PLACE.
+// that the system rejects fails the run at PLACE with the system's error
+// number, or with a fixed non-zero code when the system gives none.
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE);
 
 // Writes BYTES to standard error as far as it takes them; never fails.
@@ -39,8 +49,8 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
 // A place in the program's source: the path from the source tree's root and
 // the line number.
 struct SOURCELINE {
-  std::string_view FILE;
-  unsigned LINE = 0;
+  std::string_view PATH;
+  std::uint32_t NUMBER = 0;
 };
 
 // The source line of the call that returns to RETURNADDRESS, where the

@@ -54,5 +54,6 @@ std::optional<SOURCELINE> FINDSOURCELINE(
   if (RELATIVE.starts_with("./")) {
     RELATIVE.remove_prefix(2);
   }
-  return SOURCELINE{.FILE = RELATIVE, .LINE = static_cast<unsigned>(NUMBER)};
+  return SOURCELINE{.PATH = RELATIVE,
+                    .NUMBER = static_cast<std::uint32_t>(NUMBER)};
 }
