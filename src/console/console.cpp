@@ -170,11 +170,11 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
   PUT(REPORT, "Runtime error ");
   PUT(REPORT, VIEW(TODECIMAL(CODE)));
   PUT(REPORT, " at $");
-  PUT(REPORT, VIEW(TOHEX(ADDRESS)));
+  PUT(REPORT, VIEW(TOHEX(FILEADDRESS(ADDRESS))));
   PUT(REPORT, LINEBREAKBYTES);
   for (const std::uintptr_t FRAME : std::span(FRAMES).first(FRAMECOUNT)) {
     PUT(REPORT, "  $");
-    PUT(REPORT, VIEW(TOHEX(FRAME)));
+    PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAME))));
     if (const auto SOURCE = FINDSOURCELINE(FRAME)) {
       PUT(REPORT, " line ");
       PUT(REPORT, VIEW(TODECIMAL(SOURCE->NUMBER)));

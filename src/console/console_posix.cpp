@@ -1,5 +1,7 @@
 // The console's platform layer on POSIX systems: file descriptors 0, 1 and 2,
-// the unwinder of the C++ runtime, and _exit.
+// the unwinder of the C++ runtime, the dynamic linker's list of loaded
+// objects, and _exit.
+#include <link.h>
 #include <poll.h>
 #include <unistd.h>
 #include <unwind.h>
@@ -106,6 +108,32 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
     _Unwind_Backtrace(STEPOUTWARD, &WALK);
   }
   return WALK.COUNT;
+}
+
+std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
+  // Each loaded object stands at its file's addresses shifted by its load
+  // bias: that of a position-independent program is where the system put it,
+  // that of any other program 0.
+  struct SEARCH {
+    std::uintptr_t ADDRESS;
+    std::uintptr_t BIAS;
+  } FOUND{.ADDRESS = RUNNINGADDRESS, .BIAS = 0};
+  dl_iterate_phdr(
+      [](dl_phdr_info* OBJECT, std::size_t /*SIZE*/, void* STATE) {
+        auto& WANTED = *static_cast<SEARCH*>(STATE);
+        for (const ElfW(Phdr) & SEGMENT :
+             std::span(OBJECT->dlpi_phdr, OBJECT->dlpi_phnum)) {
+          const std::uintptr_t START = OBJECT->dlpi_addr + SEGMENT.p_vaddr;
+          if (SEGMENT.p_type == PT_LOAD && WANTED.ADDRESS >= START &&
+              WANTED.ADDRESS - START < SEGMENT.p_memsz) {
+            WANTED.BIAS = OBJECT->dlpi_addr;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &FOUND);
+  return RUNNINGADDRESS - FOUND.BIAS;
 }
 
 void ENDPROCESS(std::uint32_t CODE) noexcept {

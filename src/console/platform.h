@@ -46,6 +46,11 @@ void WRITEERROR(std::string_view BYTES) noexcept;
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept;
 
+// The address at which RUNNINGADDRESS stands in the program file, the same in
+// every run whatever address the system loaded the program at; unchanged
+// when it cannot be told.
+std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept;
+
 // A place in the program's source: the path from the source tree's root and
 // the line number.
 struct SOURCELINE {

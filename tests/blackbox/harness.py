@@ -15,6 +15,7 @@ WINDOWS = False
 LINE_BREAK = b"\n"
 SOURCE_LINES = True
 SANITIZED = False
+ADDR2LINE = "addr2line"
 TIMEOUT = 60
 
 

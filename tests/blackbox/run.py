@@ -24,6 +24,8 @@ def main():
                         help="the platform the program was built for")
     parser.add_argument("--no-source-lines", action="store_true",
                         help="the build's failure reports show addresses only")
+    parser.add_argument("--addr2line", default="addr2line",
+                        help="the binutils addr2line that reads the program file")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer")
     settings, rest = parser.parse_known_args()
@@ -33,6 +35,7 @@ def main():
     harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
     harness.SANITIZED = settings.sanitized
+    harness.ADDR2LINE = settings.addr2line
     suite = unittest.defaultTestLoader.discover(
         os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
     if rest:

@@ -5,6 +5,7 @@ import errno
 import os
 import re
 import resource
+import subprocess
 import tempfile
 import unittest
 
@@ -14,7 +15,7 @@ from model import REPLAY_PROMPT, WRONG, game, question_lines, transcript
 from test_faults import check_report
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FRAME = re.compile(rb"  \$[0-9A-F]{16}(?: line (\d+) of (.+))?")
+FRAME = re.compile(rb"  \$(?P<address>[0-9A-F]{16})(?: line (?P<line>\d+) of (?P<path>.+))?")
 
 MAIN = ("src/quiz/main.cpp", "PLAYGAME();")
 IN_PLAYGAME = ("src/quiz/main.cpp", "ASKQUESTION(ASKED);")
@@ -63,24 +64,49 @@ class Report(unittest.TestCase):
             self.assertEqual(output.read(), expected[:offset])
         return finished
 
+    def failing_run(self, answers, marker):
+        if answers is None:
+            return run(stdin=None, preexec_fn=lambda: os.close(0))
+        return self.fail_at(answers, marker)
+
     def test_the_chain_starts_at_the_failing_call_and_ends_at_main(self):
         for name, answers, marker, chain in PLACES:
             with self.subTest(place=name):
-                if answers is None:
-                    finished = run(stdin=None, preexec_fn=lambda: os.close(0))
-                else:
-                    finished = self.fail_at(answers, marker)
+                finished = self.failing_run(answers, marker)
                 code = 101 if answers else harness.read_error_code(errno.EBADF)
                 frames = check_report(self, finished, code)
                 self.assertEqual(len(frames), len(chain), finished.stderr)
-                if not harness.SOURCE_LINES:
-                    continue
-                for frame, (path, call) in zip(frames, chain):
-                    number, source = FRAME.fullmatch(frame).groups()
-                    self.assertEqual(source, path.encode(), frame)
-                    with open(os.path.join(SOURCE_ROOT, path)) as text:
-                        cited = text.read().splitlines()[int(number) - 1]
-                    self.assertIn(call, cited, frame)
+                # The addresses are those of the program file: the same in
+                # every run, and each, less one, the call that its line names.
+                self.assertEqual(self.failing_run(answers, marker).stderr, finished.stderr)
+                matches = [FRAME.fullmatch(frame) for frame in frames]
+                resolved = resolve([int(match["address"], 16) - 1 for match in matches])
+                for match, (path, number), (expected_path, call) in zip(matches, resolved, chain):
+                    frame = match.group(0)
+                    self.assertEqual(path, expected_path, frame)
+                    self.assertIn(call, cited_line(path, number), frame)
+                    if harness.SOURCE_LINES:
+                        self.assertEqual((match["path"], match["line"]),
+                                         (path.encode(), b"%d" % number), frame)
+
+
+def resolve(addresses):
+    """The source path, from the source tree's root, and the line of each
+    address, as the build's addr2line reads them from the program file."""
+    looked_up = subprocess.run(
+        [harness.ADDR2LINE, "-e", harness.PROGRAM] + ["%x" % address for address in addresses],
+        check=True, capture_output=True, text=True)
+    places = []
+    for answer in looked_up.stdout.splitlines():
+        path, _, number = answer.split(" ")[0].rpartition(":")
+        path = os.path.normpath(path).replace(os.sep, "/")
+        places.append((path[path.index("src/"):] if "src/" in path else path, int(number)))
+    return places
+
+
+def cited_line(path, number):
+    with open(os.path.join(SOURCE_ROOT, path)) as text:
+        return text.read().splitlines()[number - 1]
 
 
 if __name__ == "__main__":
