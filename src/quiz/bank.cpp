@@ -3,7 +3,7 @@
 // Every text is written exactly as it stands here, spaces included; each
 // stands whole on one line, so formatting is off for the table.
 // clang-format off
-const std::array<QUESTION, 10> QUESTIONBANK{{
+const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
     {.PROMPT = "What answer here is a valid string function? (enter letter or word, module 3E)",
      .OPTIONS = {{
          {"A. cat"},

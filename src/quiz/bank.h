@@ -2,8 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "quiz/question.h"
 
+// How many questions a game asks.
+inline constexpr std::int32_t QUESTIONCOUNT = 10;
+
 // Fixed when the program is built; nothing changes it at run time.
-extern const std::array<QUESTION, 10> QUESTIONBANK;
+extern const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK;

@@ -1,17 +1,32 @@
-// The quiz driver: the banner once, then games until the reply "no".
+// The quiz driver: the banner once, then games until the reply "no" or the
+// end of the input.
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "quiz/bank.h"
 #include "quiz/question.h"
 
-std::string ANSWER;
-std::int32_t REPEATER = 0;
-std::int32_t POINTS = 0;
-
 namespace {
+
+// The end of the score line, with the most points that a game can earn.
+constexpr std::string_view SCOREEND = " out of 30";
+
+// The number that TEXT ends with.
+constexpr std::int32_t TRAILINGNUMBER(std::string_view TEXT) {
+  const std::string_view DIGITS =
+      TEXT.substr(TEXT.find_last_not_of("0123456789") + 1);
+  return std::accumulate(DIGITS.begin(), DIGITS.end(), std::int32_t{0},
+                         [](std::int32_t NUMBER, char DIGIT) {
+                           return NUMBER * 10 + (DIGIT - '0');
+                         });
+}
+
+static_assert(TRAILINGNUMBER(SCOREEND) == MOSTPOINTS * QUESTIONCOUNT,
+              "the score line states the most points that the bank gives");
 
 // Plays one game: the instructions, every question in order with the screen
 // cleared between them, the score and the replay prompt, whose reply it
@@ -30,7 +45,7 @@ void PLAYGAME() {
     }
   }
   WRITELINE();
-  WRITELINE("Congrats you have ", POINTS, " out of 30");
+  WRITELINE("Congrats you have ", POINTS, SCOREEND);
   WRITEPROMPT("Would you like to play again, yes/no?");
   READANSWER();
   CLEARSCREEN();

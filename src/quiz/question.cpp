@@ -9,8 +9,7 @@ namespace {
 
 // The points that a right answer earns after WRONGTRIES wrong ones.
 std::int32_t POINTSFOR(std::int32_t WRONGTRIES) {
-  constexpr std::int32_t BEST = 3;
-  return WRONGTRIES < BEST ? BEST - WRONGTRIES : 0;
+  return WRONGTRIES < MOSTPOINTS ? MOSTPOINTS - WRONGTRIES : 0;
 }
 
 void SHOWQUESTION(const QUESTION& ASKED) {

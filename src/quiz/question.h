@@ -18,6 +18,10 @@ struct QUESTION {
   std::initializer_list<std::string_view> ACCEPTED;
 };
 
+// The points of a question answered right at the first try; each wrong try
+// before the right answer takes one away, down to none.
+inline constexpr std::int32_t MOSTPOINTS = 3;
+
 // The wrong tries so far on the current question; the caller sets it back to
 // 0 after every question.
 extern std::int32_t REPEATER;

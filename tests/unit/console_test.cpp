@@ -12,8 +12,6 @@
 
 #include "streams.h"
 
-std::string ANSWER;
-
 namespace {
 
 using testing::ExitedWithCode;

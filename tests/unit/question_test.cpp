@@ -10,10 +10,6 @@
 #include "quiz/bank.h"
 #include "streams.h"
 
-std::string ANSWER;
-std::int32_t REPEATER = 0;
-std::int32_t POINTS = 0;
-
 namespace {
 
 constexpr std::int32_t MOST = std::numeric_limits<std::int32_t>::max();
