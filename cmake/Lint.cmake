@@ -1,0 +1,68 @@
+# Style and static analysis as tests, labelled lint, where the tools are
+# installed: clang-format's layout, clang-tidy's checks as .clang-tidy chooses
+# them and cppcheck's, over what this build compiles, and the manual page as
+# groff renders it. QUIZ_LINT turns them on; the presets do, a distribution's
+# build with other versions of the tools need not.
+enable_testing()
+
+find_program(CLANG_FORMAT_PROGRAM clang-format)
+find_program(CLANG_TIDY_PROGRAM clang-tidy)
+find_program(CPPCHECK_PROGRAM cppcheck)
+find_program(GROFF_PROGRAM groff)
+
+file(GLOB_RECURSE FORMATTED_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+     ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
+     ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+if(CLANG_FORMAT_PROGRAM)
+  add_test(NAME lint.format
+           COMMAND ${CLANG_FORMAT_PROGRAM} --dry-run --Werror ${FORMATTED_SOURCES})
+  set_tests_properties(lint.format PROPERTIES LABELS lint)
+endif()
+
+# The program's own sources, as this build compiles them.
+set(PROGRAM_SOURCES "")
+foreach(TARGET console quizcore progquiz)
+  get_target_property(TARGET_SOURCES ${TARGET} SOURCES)
+  foreach(SOURCE ${TARGET_SOURCES})
+    list(APPEND PROGRAM_SOURCES ${PROJECT_SOURCE_DIR}/${SOURCE})
+  endforeach()
+endforeach()
+
+if(CLANG_TIDY_PROGRAM)
+  set(TIDY_OPTIONS "")
+  if(CMAKE_CROSSCOMPILING)
+    # clang parses the cross compiler's C++ and system headers, with its own
+    # compiler headers in place of GCC's.
+    list(APPEND TIDY_OPTIONS --extra-arg=--target=${CMAKE_CXX_COMPILER_TARGET})
+    foreach(DIRECTORY ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+      if(DIRECTORY MATCHES "c\\+\\+" OR DIRECTORY STREQUAL "${CMAKE_FIND_ROOT_PATH}/include")
+        list(APPEND TIDY_OPTIONS --extra-arg=-isystem${DIRECTORY})
+      endif()
+    endforeach()
+  endif()
+  # One test per source file, so that ctest runs them side by side.
+  foreach(SOURCE ${PROGRAM_SOURCES})
+    get_filename_component(SOURCE_NAME ${SOURCE} NAME)
+    add_test(NAME lint.tidy.${SOURCE_NAME}
+             COMMAND ${CLANG_TIDY_PROGRAM} -p ${PROJECT_BINARY_DIR} --quiet
+                     ${TIDY_OPTIONS} ${SOURCE})
+    set_tests_properties(lint.tidy.${SOURCE_NAME} PROPERTIES LABELS lint)
+  endforeach()
+endif()
+
+if(CPPCHECK_PROGRAM)
+  add_test(NAME lint.cppcheck
+           COMMAND ${CPPCHECK_PROGRAM} --std=c++20 --quiet --error-exitcode=1
+                   --enable=warning,style,performance,portability
+                   -I ${PROJECT_SOURCE_DIR}/src ${PROGRAM_SOURCES})
+  set_tests_properties(lint.cppcheck PROPERTIES LABELS lint)
+endif()
+
+# The manual page, rendered with every warning on.
+if(GROFF_PROGRAM AND NOT WIN32)
+  add_test(NAME lint.manual
+           COMMAND ${GROFF_PROGRAM} -man -Tutf8 -ww -z ${PROJECT_SOURCE_DIR}/doc/progquiz.6)
+  set_tests_properties(lint.manual PROPERTIES LABELS lint
+                       FAIL_REGULAR_EXPRESSION "warning|error")
+endif()
