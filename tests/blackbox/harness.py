@@ -3,10 +3,13 @@
 import contextlib
 import functools
 import os
+import re
 import select
 import signal
 import subprocess
 import time
+
+from model import transcript
 
 # Set by run.py from its command line.
 PROGRAM = None
@@ -86,11 +89,12 @@ def running(**options):
                 stream.close()
 
 
-def read_until(stream_fd, marker, deadline_seconds=TIMEOUT):
+def read_until(stream_fd, marker, deadline_seconds=None):
     """Reads from the file descriptor until MARKER has arrived and returns all
-    that was read; fails when it does not arrive in time or the stream ends."""
+    that was read; fails when it does not arrive in time (TIMEOUT unless
+    told) or the stream ends."""
     received = bytearray()
-    deadline = time.monotonic() + deadline_seconds
+    deadline = time.monotonic() + (TIMEOUT if deadline_seconds is None else deadline_seconds)
     while marker not in received:
         remaining = deadline - time.monotonic()
         if remaining <= 0:
@@ -105,3 +109,46 @@ def read_until(stream_fd, marker, deadline_seconds=TIMEOUT):
                 raise AssertionError("stream ended before %r; got %r" % (marker, bytes(received[-200:])))
             received += chunk
     return bytes(received)
+
+
+def check_dialogue(test, stdin_bytes, answers):
+    """Runs the quiz on STDIN_BYTES and expects the whole dialogue of ANSWERS
+    byte for byte, a clean exit and a silent standard error; returns the
+    output."""
+    finished = run(stdin_bytes)
+    test.assertEqual(finished.returncode, 0)
+    test.assertEqual(finished.stderr, b"")
+    test.assertEqual(finished.stdout, transcript(answers, LINE_BREAK))
+    return finished.stdout
+
+
+ADDRESS = rb"\$[0-9A-F]{16}"
+QUIZ_FRAME = re.compile(rb"\A  " + ADDRESS + rb" line [1-9]\d* of src/quiz/\w+\.cpp\Z")
+
+
+def report_pattern(line_break):
+    br = re.escape(line_break)
+    return re.compile(
+        rb"Runtime error (?P<code>\d+) at (?P<place>" + ADDRESS + rb")" + br
+        + rb"(?P<frames>(?:  " + ADDRESS + rb"(?: line \d+ of [^\r\n]+)?" + br
+        + rb"){1,10})" + br + rb"\Z")
+
+
+def check_report(test, finished, code):
+    """Expects the run to have ended with CODE (None: any code but 0) and a
+    well-formed report that names the failing place first; returns the lines
+    of the report's call chain."""
+    report = report_pattern(LINE_BREAK).match(finished.stderr)
+    test.assertIsNotNone(report, finished.stderr)
+    if code is None:
+        code = int(report["code"])
+        test.assertNotEqual(code, 0)
+    test.assertEqual(int(report["code"]), code)
+    test.assertEqual(finished.returncode, code if WINDOWS else min(code, 255))
+    frames = report["frames"].split(LINE_BREAK)[:-1]
+    test.assertTrue(frames[0].startswith(b"  " + report["place"]))
+    if SOURCE_LINES:
+        # Every frame, from the failing call out to main, is the quiz's own.
+        for frame in frames:
+            test.assertRegex(frame, QUIZ_FRAME)
+    return frames

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Black-box tests of the quiz: they run the built program as a process.
+"""Black-box tests of progquiz: they run the built program as a process.
 
-  run.py --program PATH [--launcher "wine"] [--target windows]
-         [--no-source-lines] [--sanitized] [test names]
+  run.py --program build/default/progquiz                 every test
+  run.py --program build/default/progquiz test_input     one module
+  run.py --program build/default/progquiz test_input.Input.test_a_long_answer_is_read_whole
 """
 
 import argparse
@@ -11,13 +12,15 @@ import shlex
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True, help="the quiz to test")
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True, help="the program to test")
     parser.add_argument("--launcher", default="",
                         help="command that runs the program, such as an emulator")
     parser.add_argument("--target", choices=["posix", "windows"], default="posix",
@@ -28,20 +31,21 @@ def main():
                         help="the binutils addr2line that reads the program file")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer")
-    settings, rest = parser.parse_known_args()
+    parser.add_argument("tests", nargs="*", metavar="TEST",
+                        help="test modules, classes or methods to run (all unless given)")
+    settings = parser.parse_args()
     harness.PROGRAM = os.path.abspath(settings.program)
     harness.LAUNCHER = shlex.split(settings.launcher)
     harness.WINDOWS = settings.target == "windows"
     harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
-    harness.SANITIZED = settings.sanitized
     harness.ADDR2LINE = settings.addr2line
-    suite = unittest.defaultTestLoader.discover(
-        os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
-    if rest:
-        names = [name for name in rest if not name.startswith("-")]
-        if names:
-            suite = unittest.defaultTestLoader.loadTestsFromNames(names)
+    harness.SANITIZED = settings.sanitized
+    loader = unittest.defaultTestLoader
+    if settings.tests:
+        suite = loader.loadTestsFromNames(settings.tests)
+    else:
+        suite = loader.discover(HERE, pattern="test_*.py")
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 

@@ -3,20 +3,14 @@
 import unittest
 
 import harness
-from harness import lines, run
-from model import game, transcript
+from harness import check_dialogue, lines
+from model import game
 
 
 class Dialogue(unittest.TestCase):
 
     def play(self, answers):
-        """Runs the quiz on ANSWERS and checks its whole output against the
-        rules, a clean exit and a silent standard error; returns the output."""
-        finished = run(lines(answers))
-        self.assertEqual(finished.returncode, 0)
-        self.assertEqual(finished.stderr, b"")
-        self.assertEqual(finished.stdout, transcript(answers, harness.LINE_BREAK))
-        return finished.stdout
+        return check_dialogue(self, lines(answers), answers)
 
     def test_every_question_right_at_the_first_try_scores_30(self):
         out = self.play(game())
@@ -54,6 +48,3 @@ class Dialogue(unittest.TestCase):
         self.assertEqual(out.count(b"Congrats you have 30 out of 30"), 1)
         self.assertEqual(out.count(b"Congrats you have 0 out of 30"), 1)
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -3,47 +3,14 @@ failure's code as exit status."""
 
 import errno
 import os
-import re
 import resource
 import subprocess
 import tempfile
 import unittest
 
 import harness
-from harness import lines, read_until, run, running
+from harness import check_report, lines, read_until, run, running
 from model import game
-
-ADDRESS = rb"\$[0-9A-F]{16}"
-QUIZ_FRAME = re.compile(rb"\A  " + ADDRESS + rb" line [1-9]\d* of src/quiz/\w+\.cpp\Z")
-
-
-def report_pattern(line_break):
-    br = re.escape(line_break)
-    return re.compile(
-        rb"Runtime error (?P<code>\d+) at (?P<place>" + ADDRESS + rb")" + br
-        + rb"(?P<frames>(?:  " + ADDRESS + rb"(?: line \d+ of [^\r\n]+)?" + br
-        + rb"){1,10})" + br + rb"\Z")
-
-
-def check_report(test, finished, code):
-    """Expects the run to have ended with CODE (None: any code but 0) and a
-    well-formed report that names the failing place first; returns the lines
-    of the report's call chain."""
-    report = report_pattern(harness.LINE_BREAK).match(finished.stderr)
-    test.assertIsNotNone(report, finished.stderr)
-    if code is None:
-        code = int(report["code"])
-        test.assertNotEqual(code, 0)
-    test.assertEqual(int(report["code"]), code)
-    test.assertEqual(finished.returncode, code if harness.WINDOWS else min(code, 255))
-    frames = report["frames"].split(harness.LINE_BREAK)[:-1]
-    test.assertTrue(frames[0].startswith(b"  " + report["place"]))
-    if harness.SOURCE_LINES:
-        # Every frame, from the failing call out to main, is the quiz's own.
-        for frame in frames:
-            test.assertRegex(frame, QUIZ_FRAME)
-    return frames
-
 
 class Faults(unittest.TestCase):
 
@@ -100,6 +67,3 @@ class Faults(unittest.TestCase):
                            preexec_fn=lambda: os.close(2))
         self.assertEqual(finished.returncode, 101)
 
-
-if __name__ == "__main__":
-    unittest.main()

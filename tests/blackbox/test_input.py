@@ -7,18 +7,14 @@ import time
 import unittest
 
 import harness
-from harness import lines, read_until, run, running, start
+from harness import check_dialogue, lines, read_until, running, start
 from model import PERFECT, game, transcript
 
 
 class Input(unittest.TestCase):
 
     def check(self, stdin_bytes, answers):
-        """Runs the quiz on STDIN_BYTES and expects the dialogue of ANSWERS."""
-        finished = run(stdin_bytes)
-        self.assertEqual(finished.returncode, 0)
-        self.assertEqual(finished.stderr, b"")
-        self.assertEqual(finished.stdout, transcript(answers, harness.LINE_BREAK))
+        check_dialogue(self, stdin_bytes, answers)
 
     def test_lf_cr_lf_and_a_lone_cr_each_end_a_line(self):
         answers = game(wrong_tries=(1, 0, 2, 0, 0, 1, 0, 0, 1, 0))
@@ -97,6 +93,3 @@ class Input(unittest.TestCase):
         quiz.stderr.close()
         self.assertEqual(out, transcript(answers, harness.LINE_BREAK))
 
-
-if __name__ == "__main__":
-    unittest.main()

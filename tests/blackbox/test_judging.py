@@ -44,6 +44,3 @@ class Judging(unittest.TestCase):
                 score = b"30" if right else b"29"
                 self.assertIn(b"Congrats you have " + score + b" out of 30", finished.stdout)
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -10,9 +10,8 @@ import tempfile
 import unittest
 
 import harness
-from harness import lines, run
+from harness import check_report, lines, run
 from model import REPLAY_PROMPT, WRONG, game, question_lines, transcript
-from test_faults import check_report
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FRAME = re.compile(rb"  \$(?P<address>[0-9A-F]{16})(?: line (?P<line>\d+) of (?P<path>.+))?")
@@ -108,6 +107,3 @@ def cited_line(path, number):
     with open(os.path.join(SOURCE_ROOT, path)) as text:
         return text.read().splitlines()[number - 1]
 
-
-if __name__ == "__main__":
-    unittest.main()

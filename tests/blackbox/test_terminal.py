@@ -3,12 +3,11 @@
 import os
 import pty
 import re
-import subprocess
 import termios
 import unittest
 
 import harness
-from harness import lines, read_until
+from harness import lines, read_until, running
 from model import PERFECT
 
 # Cursor controls that an emulator's console may send to the terminal.
@@ -30,33 +29,30 @@ class Terminal(unittest.TestCase):
             settings = termios.tcgetattr(terminal)
             settings[0] &= ~termios.ICRNL
             termios.tcsetattr(terminal, termios.TCSANOW, settings)
-        quiz = subprocess.Popen(harness.command(), stdin=terminal, stdout=terminal,
-                                stderr=terminal, close_fds=True, start_new_session=True)
-        os.close(terminal)
         try:
-            # The answers are typed once the quiz is up; Enter sends a
-            # carriage return, which the terminal passes on as the line's end.
-            screen = read_until(controller, b"D. length")
-            os.write(controller, lines(PERFECT, b"\r"))
-            screen += read_until(controller, b"Would you like to play again, yes/no?")
-            self.assertTrue(screen_text(screen).endswith(
-                b"Congrats you have 30 out of 30\r\nWould you like to play again, yes/no?"))
-            self.assertIsNone(quiz.poll(), "the quiz waits for the reply")
-            os.write(controller, b"no\r")
-            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-            rest = bytearray()
-            try:
-                while chunk := os.read(controller, 65536):
-                    rest += chunk
-            except OSError:  # the terminal hangs up once the quiz has gone
-                pass
-            self.assertEqual(screen_text(bytes(rest)), b"no\r\n" + b"\r\n" * 300)
+            with running(stdin=terminal, stdout=terminal, stderr=terminal,
+                         close_fds=True, start_new_session=True) as quiz:
+                os.close(terminal)
+                terminal = None
+                # The answers are typed once the quiz is up; Enter sends a
+                # carriage return, which the terminal passes on as the line's
+                # end.
+                screen = read_until(controller, b"D. length")
+                os.write(controller, lines(PERFECT, b"\r"))
+                screen += read_until(controller, b"Would you like to play again, yes/no?")
+                self.assertTrue(screen_text(screen).endswith(
+                    b"Congrats you have 30 out of 30\r\nWould you like to play again, yes/no?"))
+                self.assertIsNone(quiz.poll(), "the quiz waits for the reply")
+                os.write(controller, b"no\r")
+                self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+                rest = bytearray()
+                try:
+                    while chunk := os.read(controller, 65536):
+                        rest += chunk
+                except OSError:  # the terminal hangs up once the quiz has gone
+                    pass
+                self.assertEqual(screen_text(bytes(rest)), b"no\r\n" + b"\r\n" * 300)
         finally:
-            if quiz.poll() is None:
-                quiz.kill()
-            quiz.wait()
+            if terminal is not None:
+                os.close(terminal)
             os.close(controller)
-
-
-if __name__ == "__main__":
-    unittest.main()
