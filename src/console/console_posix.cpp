@@ -89,11 +89,13 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
     if (RECEIVED >= 0) {
       return static_cast<std::size_t>(RECEIVED);
     }
-    const int FAILURE = errno;
-    if (FAILURE != EINTR &&
-        !(WOULDBLOCK(FAILURE) && AWAIT(STDIN_FILENO, POLLIN))) {
-      FAILRUN(static_cast<std::uint32_t>(FAILURE), PLACE);
+    if (errno == EINTR || (WOULDBLOCK(errno) && AWAIT(STDIN_FILENO, POLLIN))) {
+      continue;
     }
+    // The error of the call that gave up, the read's or the wait's. A failed
+    // call that sets no error number is still a failure: reported as 0 it
+    // would end the run as if all had gone well.
+    FAILRUN(static_cast<std::uint32_t>(errno != 0 ? errno : EIO), PLACE);
   }
 }
 

@@ -19,6 +19,7 @@ LINE_BREAK = b"\n"
 SOURCE_LINES = True
 SANITIZED = False
 ADDR2LINE = "addr2line"
+FAULT_SHIM = None
 TIMEOUT = 60
 
 
@@ -49,6 +50,19 @@ def keep_file_size_signal_off():
     such signal."""
     if LAUNCHER:
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+
+def with_fault(fault):
+    """The environment in which the program's system calls fail as FAULT
+    (see faultshim.cpp) says; None where the shim is not built."""
+    if not FAULT_SHIM:
+        return None
+    environment = dict(os.environ, LD_PRELOAD=FAULT_SHIM, FAULTSHIM=fault)
+    if SANITIZED:
+        # The sanitizer's runtime would insist on being preloaded first.
+        environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    return environment
 
 
 def lines(answers, ending=b"\n"):

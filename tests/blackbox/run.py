@@ -29,6 +29,8 @@ def main():
                         help="the build's failure reports show addresses only")
     parser.add_argument("--addr2line", default="addr2line",
                         help="the binutils addr2line that reads the program file")
+    parser.add_argument("--fault-shim", default=None,
+                        help="the library that makes the program's system calls fail")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer")
     parser.add_argument("tests", nargs="*", metavar="TEST",
@@ -41,6 +43,7 @@ def main():
     harness.SOURCE_LINES = not settings.no_source_lines
     harness.ADDR2LINE = settings.addr2line
     harness.SANITIZED = settings.sanitized
+    harness.FAULT_SHIM = settings.fault_shim and os.path.abspath(settings.fault_shim)
     loader = unittest.defaultTestLoader
     if settings.tests:
         suite = loader.loadTestsFromNames(settings.tests)

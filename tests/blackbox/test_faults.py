@@ -61,6 +61,17 @@ class Faults(unittest.TestCase):
             finished = run(stdin=zeros, stdout=subprocess.DEVNULL, preexec_fn=limit_memory)
         check_report(self, finished, 203)
 
+    @harness.posix_only
+    def test_a_call_that_gives_up_reports_its_own_error_and_never_0(self):
+        # (fault, code): a read that fails without an error number; a read
+        # that would block, and then the wait for input fails; the same for
+        # a write, which fails as any write does.
+        for fault, code in [("read-fails-without-errno", errno.EIO),
+                            ("read-would-block-and-poll-fails", errno.ENOMEM),
+                            ("write-would-block-and-poll-fails", 101)]:
+            with self.subTest(fault=fault):
+                check_report(self, run(lines(game()), env=harness.with_fault(fault)), code)
+
     def test_with_standard_error_closed_the_exit_status_is_still_the_code(self):
         with open("/dev/full", "wb") as full:
             finished = run(lines(game()), stdout=full, stderr=None,
