@@ -70,14 +70,15 @@ def lines(answers, ending=b"\n"):
     return b"".join(answer + ending for answer in answers)
 
 
-def run(stdin_bytes=b"", **options):
-    """Runs the quiz with STDIN_BYTES on a pipe as its input and returns the
-    finished process with its output and error bytes."""
+def run(stdin_bytes=b"", argv=None, **options):
+    """Runs the quiz (or ARGV, a command line that runs it) with
+    STDIN_BYTES on a pipe as its input and returns the finished process with
+    its output and error bytes."""
     options.setdefault("stdout", subprocess.PIPE)
     options.setdefault("stderr", subprocess.PIPE)
-    if "stdin" in options:
-        return subprocess.run(command(), timeout=TIMEOUT, **options)
-    return subprocess.run(command(), input=stdin_bytes, timeout=TIMEOUT, **options)
+    if "stdin" not in options:
+        options["input"] = stdin_bytes
+    return subprocess.run(argv or command(), timeout=TIMEOUT, **options)
 
 
 def start(**options):

@@ -77,13 +77,14 @@ def points_for(wrong_tries):
     return max(3 - wrong_tries, 0)
 
 
-def transcript(answers, line_break=b"\n"):
-    """Everything the quiz writes when the input holds ANSWERS, one per line,
-    and then ends."""
-    out = bytearray()
+def writes(answers, line_break=b"\n"):
+    """What the quiz writes when the input holds ANSWERS, one per line, and
+    then ends: the bytes of each console operation in turn, a line or the
+    replay prompt, as the one write that it makes."""
+    out = []
 
     def line(text=b""):
-        out.extend(text + line_break)
+        out.append(text + line_break)
 
     def clear():
         for _ in range(CLEARING_LINES):
@@ -101,7 +102,7 @@ def transcript(answers, line_break=b"\n"):
                     line(text)
                 answer = next(pending, None)
                 if answer is None:
-                    return bytes(out)
+                    return out
                 if answer in QUESTIONS[number - 1][2]:
                     line(RIGHT)
                     points += points_for(wrong)
@@ -112,13 +113,19 @@ def transcript(answers, line_break=b"\n"):
                 clear()
         line()
         line(b"Congrats you have %d out of 30" % points)
-        out.extend(REPLAY_PROMPT)
+        out.append(REPLAY_PROMPT)
         reply = next(pending, None)
         if reply is None:
-            return bytes(out)
+            return out
         clear()
         if reply == b"no":
-            return bytes(out)
+            return out
+
+
+def transcript(answers, line_break=b"\n"):
+    """Everything the quiz writes when the input holds ANSWERS, one per line,
+    and then ends."""
+    return b"".join(writes(answers, line_break))
 
 
 def game(wrong_tries=(0,) * 10, reply=b"no", wrong_answer=b"x"):

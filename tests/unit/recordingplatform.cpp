@@ -1,0 +1,41 @@
+// The recording platform layer: standard output is a list of writes, input
+// is always at its end, and a failure ends the process with its code.
+#include "recordingplatform.h"
+
+#include <cstdlib>
+
+#include "console/platform.h"
+
+std::vector<std::string> RECORDEDWRITES;
+
+const std::string_view LINEBREAKBYTES = "\n";
+
+void PREPARESTREAMS() noexcept {}
+
+void WRITEOUTPUT(std::string_view BYTES, const void* /*PLACE*/) {
+  RECORDEDWRITES.emplace_back(BYTES);
+}
+
+std::size_t READINPUT(std::span<char> /*BUFFER*/, const void* /*PLACE*/) {
+  return 0;
+}
+
+void WRITEERROR(std::string_view /*BYTES*/) noexcept {}
+
+std::size_t CALLCHAIN(std::uintptr_t /*PLACE*/,
+                      std::span<std::uintptr_t> /*FRAMES*/) noexcept {
+  return 0;
+}
+
+std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
+  return RUNNINGADDRESS;
+}
+
+std::optional<SOURCELINE> FINDSOURCELINE(
+    std::uintptr_t /*RETURNADDRESS*/) noexcept {
+  return std::nullopt;
+}
+
+void ENDPROCESS(std::uint32_t CODE) noexcept {
+  std::_Exit(static_cast<int>(CODE));
+}
