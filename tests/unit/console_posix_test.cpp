@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <vector>
 
 #include "console/console.h"
 #include "streams.h"
@@ -14,7 +16,6 @@
 namespace {
 
 using testing::ExitedWithCode;
-using testing::StartsWith;
 
 // Limits the address space of the process to BYTES.
 void LIMITMEMORY(rlim_t BYTES) {
@@ -22,55 +23,48 @@ void LIMITMEMORY(rlim_t BYTES) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
 }
 
-// Under AddressSanitizer an allocation that cannot be had ends the process
-// in the sanitizer instead of throwing, and the sanitizer's shadow memory
-// does not fit under an address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool MEMORYLIMITED = false;
-#else
-constexpr bool MEMORYLIMITED = true;
+// The failures that these devices and limits bring about. Under
+// AddressSanitizer an allocation that cannot be had ends the process in the
+// sanitizer instead of throwing, and the sanitizer's shadow memory does not
+// fit under an address-space limit, so memory running out is left out.
+std::vector<FAILURECASE> POSIXFAILURES() {
+  std::vector<FAILURECASE> CASES{
+      {"WriteToAFullDevice",
+       [] { MOVEDESCRIPTOR(open("/dev/full", O_WRONLY), STDOUT_FILENO); },
+       [] { WRITELINE("lost"); }, 101},
+      {"WriteToAClosedOutput", [] { close(STDOUT_FILENO); }, CLEARSCREEN, 101},
+  };
+#if !defined(__SANITIZE_ADDRESS__)
+  CASES.push_back({"LineThatOutgrowsMemory",
+                   [] {
+                     LIMITMEMORY(512U << 20U);
+                     MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
+                   },
+                   READANSWER, 203});
 #endif
-
-TEST(POSIXCONSOLEDEATH, WriteToAFullDeviceEndsTheRunWithCode101) {
-  EXPECT_EXIT(
-      {
-        MOVEDESCRIPTOR(open("/dev/full", O_WRONLY), STDOUT_FILENO);
-        WRITELINE("lost");
-      },
-      ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
+  return CASES;
 }
 
-TEST(POSIXCONSOLEDEATH, WriteToAClosedOutputEndsTheRunWithCode101) {
-  EXPECT_EXIT(
-      {
-        close(STDOUT_FILENO);
-        CLEARSCREEN();
-      },
-      ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
-}
+INSTANTIATE_TEST_SUITE_P(POSIX, FAILUREDeathTest,
+                         testing::ValuesIn(POSIXFAILURES()),
+                         [](const testing::TestParamInfo<FAILURECASE>& INFO) {
+                           return INFO.param.NAME;
+                         });
 
-TEST(POSIXCONSOLEDEATH, AnswersALineEndedByCarriageReturnWhileInputStaysOpen) {
+TEST(READANSWERDeathTest,
+     AnswersALineEndedByCarriageReturnWhileInputStaysOpen) {
   EXPECT_EXIT(
       {
         FEEDINPUT("b\r", true);
         alarm(5);  // a reader waiting for a line feed is ended by the alarm
         READANSWER();
+        if (ANSWER != "b") {
+          std::cerr << "the answer is " << testing::PrintToString(ANSWER)
+                    << "\n";
+        }
         std::_Exit(ANSWER == "b" ? 0 : 1);
       },
-      ExitedWithCode(0), "");
-}
-
-TEST(POSIXCONSOLEDEATH, LineThatOutgrowsMemoryEndsTheRunWithCode203) {
-  if (!MEMORYLIMITED) {
-    GTEST_SKIP() << "memory cannot be limited under AddressSanitizer";
-  }
-  EXPECT_EXIT(
-      {
-        LIMITMEMORY(512U << 20U);
-        MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
-        READANSWER();
-      },
-      ExitedWithCode(203), StartsWith("Runtime error 203 at $"));
+      ExitedWithCode(0), "^$");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct WRITECASE {
   std::string EXPECTED;
 };
 
-void PrintTo(const WRITECASE& CASE, std::ostream* OUT) { *OUT << CASE.NAME; }
+void PrintTo(const WRITECASE& CASE, std::ostream* STREAM) {
+  *STREAM << CASE.NAME;
+}
 
 class WRITING : public testing::TestWithParam<WRITECASE> {};
 
@@ -71,14 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
       return INFO.param.NAME;
     });
 
-TEST(CONSOLEDEATH, RefusedWriteEndsTheRunWithCode101) {
+TEST_P(FAILUREDeathTest, EndsTheRunWithItsCodeAndAReport) {
+  const FAILURECASE& CASE = GetParam();
   EXPECT_EXIT(
       {
-        SENDOUTPUTNOWHERE();
-        WRITELINE("lost");
+        CASE.SETUP();
+        CASE.OPERATION();
       },
-      ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
+      ExitedWithCode(CASE.CODE),
+      StartsWith("Runtime error " + std::to_string(CASE.CODE) + " at $"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CONSOLE, FAILUREDeathTest,
+    testing::Values(FAILURECASE{"RefusedWrite", SENDOUTPUTNOWHERE,
+                                [] { WRITELINE("lost"); }, 101},
+                    FAILURECASE{"RejectedRead", [] { close(0); }, READANSWER,
+                                CLOSEDINPUTERROR}),
+    [](const testing::TestParamInfo<FAILURECASE>& INFO) {
+      return INFO.param.NAME;
+    });
 
 struct READCASE {
   const char* NAME;
@@ -86,29 +101,37 @@ struct READCASE {
   std::vector<std::string> ANSWERS;
 };
 
-void PrintTo(const READCASE& CASE, std::ostream* OUT) { *OUT << CASE.NAME; }
+void PrintTo(const READCASE& CASE, std::ostream* STREAM) {
+  *STREAM << CASE.NAME;
+}
 
-class READINGDEATH : public testing::TestWithParam<READCASE> {};
+class READINGDeathTest : public testing::TestWithParam<READCASE> {};
 
 // Each answer in turn; then the READANSWER that finds the input at its end
-// ends the run quietly.
-TEST_P(READINGDEATH, GivesEachAnswerThenEndsTheRunQuietly) {
+// ends the run quietly. A wrong answer is told before the run ends.
+TEST_P(READINGDeathTest, GivesEachAnswerThenEndsTheRunQuietly) {
   EXPECT_EXIT(
       {
         FEEDINPUT(GetParam().INPUT);
+        std::size_t NUMBER = 0;
         for (const std::string& EXPECTED : GetParam().ANSWERS) {
           READANSWER();
           if (ANSWER != EXPECTED) {
+            std::cerr << "answer " << ++NUMBER << " is "
+                      << testing::PrintToString(ANSWER) << ", not "
+                      << testing::PrintToString(EXPECTED) << "\n";
             std::_Exit(1);
           }
+          ++NUMBER;
         }
         READANSWER();
+        std::cerr << "READANSWER returned at the end of input\n";
         std::_Exit(2);
       },
       ExitedWithCode(0), "^$");
 }
 
-INSTANTIATE_TEST_SUITE_P(CONSOLE, READINGDEATH,
+INSTANTIATE_TEST_SUITE_P(CONSOLE, READINGDeathTest,
                          testing::Values(READCASE{"LinesDeliveredTogether",
                                                   "one\ntwo\r\nthree\rlast",
                                                   {"one", "two", "three",
@@ -121,16 +144,5 @@ INSTANTIATE_TEST_SUITE_P(CONSOLE, READINGDEATH,
                          [](const testing::TestParamInfo<READCASE>& INFO) {
                            return INFO.param.NAME;
                          });
-
-TEST(CONSOLEDEATH, RejectedReadEndsTheRunWithTheSystemsErrorCode) {
-  EXPECT_EXIT(
-      {
-        close(0);
-        READANSWER();
-      },
-      ExitedWithCode(CLOSEDINPUTERROR),
-      StartsWith("Runtime error " + std::to_string(CLOSEDINPUTERROR) +
-                 " at $"));
-}
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #ifdef _WIN32
@@ -77,3 +78,20 @@ inline void SENDOUTPUTNOWHERE() {
   MOVEDESCRIPTOR(open("/dev/null", O_RDONLY), 1);
 #endif
 }
+
+// A way for the console to fail: what the test sets up, the operation that
+// then fails, and the code that the run must end with and report.
+struct FAILURECASE {
+  const char* NAME;
+  std::function<void()> SETUP;
+  std::function<void()> OPERATION;
+  int CODE;
+};
+
+inline void PrintTo(const FAILURECASE& CASE, std::ostream* STREAM) {
+  *STREAM << CASE.NAME;
+}
+
+// The failures of the console, each in a process of its own; the cases are
+// instantiated by the files of the platforms that have them.
+class FAILUREDeathTest : public testing::TestWithParam<FAILURECASE> {};
