@@ -1,15 +1,21 @@
 """Runs the built quiz as a separate process, as a test sees it."""
 
 import contextlib
+import fcntl
 import functools
 import os
 import re
 import select
 import signal
+import struct
 import subprocess
+import termios
 import time
 
 from model import transcript
+
+# fcntl's F_GETPIPE_SZ, which Python names only from 3.10 on.
+F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
 
 # Set by run.py from its command line.
 PROGRAM = None
@@ -102,6 +108,41 @@ def running(**options):
         for stream in (quiz.stdin, quiz.stdout, quiz.stderr):
             if stream is not None and not stream.closed:
                 stream.close()
+
+
+def wait_until_blocked(process):
+    """Waits until PROCESS sleeps in a system call, as Linux shows in its
+    state, and returns True; returns False when it ends first. Under an
+    emulator, whose own threads make that state tell nothing, returns True at
+    once."""
+    if LAUNCHER:
+        return True
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/stat" % process.pid) as status:
+                state = status.read().rpartition(")")[2].split()[0]
+        except FileNotFoundError:
+            return False
+        if state == "S":
+            return True
+        if state in ("Z", "X"):
+            return False
+        time.sleep(0.001)
+    raise AssertionError("the program never waited")
+
+
+def wait_until_full(pipe_fd):
+    """Waits until the pipe whose reading end is PIPE_FD has no room for
+    another line of the quiz's."""
+    capacity = fcntl.fcntl(pipe_fd, F_GETPIPE_SZ)
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        pending = struct.unpack("i", fcntl.ioctl(pipe_fd, termios.FIONREAD, b"\0" * 4))[0]
+        if capacity - pending < select.PIPE_BUF:
+            return
+        time.sleep(0.001)
+    raise AssertionError("the pipe never filled up")
 
 
 def read_until(stream_fd, marker, deadline_seconds=None):

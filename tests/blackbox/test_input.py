@@ -2,12 +2,11 @@
 any bytes at all."""
 
 import os
-import subprocess
-import time
 import unittest
 
 import harness
-from harness import check_dialogue, lines, read_until, running, start
+from harness import (check_dialogue, lines, read_until, running, wait_until_blocked,
+                     wait_until_full)
 from model import PERFECT, game, transcript
 
 
@@ -71,25 +70,27 @@ class Input(unittest.TestCase):
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
 
     def test_non_blocking_streams_are_waited_out(self):
+        # Thirty games write far more than a pipe holds.
         answers = game(reply=b"yes") * 29 + game()
         quiz_in_r, quiz_in_w = os.pipe()
         quiz_out_r, quiz_out_w = os.pipe()
         os.set_blocking(quiz_in_r, False)
         os.set_blocking(quiz_out_w, False)
-        quiz = start(stdin=quiz_in_r, stdout=quiz_out_w, stderr=subprocess.PIPE)
-        os.close(quiz_in_r)
-        os.close(quiz_out_w)
-        with os.fdopen(quiz_in_w, "wb") as to_quiz, os.fdopen(quiz_out_r, "rb") as from_quiz:
-            time.sleep(0.3)  # the quiz finds no input and a pipe that fills up
-            data = lines(answers)
-            for start_at in range(0, len(data), 4096):
-                to_quiz.write(data[start_at:start_at + 4096])
-                to_quiz.flush()
-            to_quiz.close()
-            time.sleep(0.3)
-            out = from_quiz.read()
-        self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-        self.assertEqual(quiz.stderr.read(), b"")
-        quiz.stderr.close()
+        with running(stdin=quiz_in_r, stdout=quiz_out_w) as quiz:
+            os.close(quiz_in_r)
+            os.close(quiz_out_w)
+            with os.fdopen(quiz_in_w, "wb") as to_quiz, os.fdopen(quiz_out_r, "rb") as from_quiz:
+                # The first question is out, and the quiz has found no
+                # answer yet: it waits for one.
+                seen = read_until(from_quiz.fileno(), b"D. length")
+                self.assertTrue(wait_until_blocked(quiz), "the quiz waits for input")
+                to_quiz.write(lines(answers))
+                to_quiz.close()
+                # Nothing is read until the output pipe is full and the quiz
+                # waits to write its next line.
+                wait_until_full(from_quiz.fileno())
+                self.assertTrue(wait_until_blocked(quiz), "the quiz waits to write")
+                out = seen + from_quiz.read()
+            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+            self.assertEqual(quiz.stderr.read(), b"")
         self.assertEqual(out, transcript(answers, harness.LINE_BREAK))
-
