@@ -16,10 +16,10 @@ struct MEMORYINPUT {
   std::string_view STREAM;
 
   std::size_t operator()(std::span<char> BLOCK) {
-    const std::size_t SIZE = std::min(STREAM.size(), BLOCK.size());
-    STREAM.copy(BLOCK.data(), SIZE);
-    STREAM.remove_prefix(SIZE);
-    return SIZE;
+    const std::size_t TAKEN = std::min(STREAM.size(), BLOCK.size());
+    STREAM.copy(BLOCK.data(), TAKEN);
+    STREAM.remove_prefix(TAKEN);
+    return TAKEN;
   }
 };
 
@@ -28,8 +28,8 @@ void READALL(benchmark::State& STATE, const std::string& STREAM) {
   std::size_t LINES = 0;
   for (auto _ : STATE) {
     const auto READER = std::make_unique<LINEREADER>();
-    MEMORYINPUT INPUT{STREAM};
-    while (READLINE(*READER, LINE, INPUT)) {
+    MEMORYINPUT SOURCE{STREAM};
+    while (READLINE(*READER, LINE, SOURCE)) {
       ++LINES;
     }
     benchmark::DoNotOptimize(LINE.data());

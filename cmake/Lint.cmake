@@ -1,7 +1,7 @@
 # Style and static analysis as tests, labelled lint, where the tools are
 # installed: clang-format's layout, clang-tidy's checks as .clang-tidy chooses
-# them and cppcheck's, over what this build compiles, and the manual page as
-# groff renders it. QUIZ_LINT turns them on; the presets do, a distribution's
+# them and cppcheck's, over what this build compiles, the program's names
+# against the platforms', and the manual page as groff renders it. QUIZ_LINT turns them on; the presets do, a distribution's
 # build with other versions of the tools need not.
 enable_testing()
 
@@ -57,6 +57,24 @@ if(CPPCHECK_PROGRAM)
                    --enable=warning,style,performance,portability
                    -I ${PROJECT_SOURCE_DIR}/src ${PROGRAM_SOURCES})
   set_tests_properties(lint.cppcheck PROPERTIES LABELS lint)
+endif()
+
+# No name of the program's may be a macro or a global name of a platform's
+# headers: this build's, and Windows' where a cross compiler is at hand.
+find_program(CTAGS_PROGRAM NAMES ctags-universal universal-ctags)
+find_package(Python3 COMPONENTS Interpreter)
+if(CTAGS_PROGRAM AND Python3_FOUND)
+  set(NAME_COMPILERS --compiler ${CMAKE_CXX_COMPILER})
+  if(NOT WIN32)
+    find_program(WINDOWS_CXX_PROGRAM NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+    if(WINDOWS_CXX_PROGRAM)
+      list(APPEND NAME_COMPILERS --compiler ${WINDOWS_CXX_PROGRAM})
+    endif()
+  endif()
+  add_test(NAME lint.names
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check-names.py
+                   --ctags ${CTAGS_PROGRAM} ${NAME_COMPILERS} ${FORMATTED_SOURCES})
+  set_tests_properties(lint.names PROPERTIES LABELS lint)
 endif()
 
 # The manual page, rendered with every warning on.

@@ -18,31 +18,31 @@
 namespace {
 
 // A few bytes composed in place: a number's digits, an address, a line, the
-// failure report. Only the first SIZE bytes are ever read, so the storage is
+// failure report. Only the first LENGTH bytes are ever read, so the storage is
 // left as it comes: zero-filling a line's worth for every line written costs
 // more than writing it.
 template <std::size_t CAPACITY>
 struct SMALLTEXT {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::array<char, CAPACITY> BYTES;
-  std::size_t SIZE = 0;
+  std::size_t LENGTH = 0;
 };
 
 template <std::size_t CAPACITY>
-std::string_view VIEW(const SMALLTEXT<CAPACITY>& TEXT) noexcept {
-  return {TEXT.BYTES.data(), TEXT.SIZE};
+std::string_view VIEW(const SMALLTEXT<CAPACITY>& COMPOSED) noexcept {
+  return {COMPOSED.BYTES.data(), COMPOSED.LENGTH};
 }
 
 template <std::size_t CAPACITY>
-std::size_t ROOMLEFT(const SMALLTEXT<CAPACITY>& TEXT) noexcept {
-  return CAPACITY - TEXT.SIZE;
+std::size_t ROOMLEFT(const SMALLTEXT<CAPACITY>& COMPOSED) noexcept {
+  return CAPACITY - COMPOSED.LENGTH;
 }
 
 // Appends as much of ADDED as fits.
 template <std::size_t CAPACITY>
-void PUT(SMALLTEXT<CAPACITY>& TEXT, std::string_view ADDED) noexcept {
-  const std::size_t TAKEN = std::min(ADDED.size(), ROOMLEFT(TEXT));
-  std::memcpy(TEXT.BYTES.data() + TEXT.SIZE, ADDED.data(), TAKEN);
-  TEXT.SIZE += TAKEN;
+void PUT(SMALLTEXT<CAPACITY>& COMPOSED, std::string_view ADDED) noexcept {
+  const std::size_t TAKEN = std::min(ADDED.size(), ROOMLEFT(COMPOSED));
+  std::memcpy(COMPOSED.BYTES.data() + COMPOSED.LENGTH, ADDED.data(), TAKEN);
+  COMPOSED.LENGTH += TAKEN;
 }
 
 // A number in decimal, with a minus sign when negative: a score, a failure's
@@ -52,47 +52,47 @@ requires std::same_as<NUMBER, std::int32_t> ||
     std::same_as<NUMBER, std::uint32_t>
 auto TODECIMAL(NUMBER VALUE) noexcept {
   // A sign, and one digit more than digits10 counts.
-  SMALLTEXT<std::numeric_limits<NUMBER>::digits10 + 2> TEXT;
+  SMALLTEXT<std::numeric_limits<NUMBER>::digits10 + 2> DIGITS;
   const auto [END, ERROR] = std::to_chars(
-      TEXT.BYTES.data(), TEXT.BYTES.data() + TEXT.BYTES.size(), VALUE);
+      DIGITS.BYTES.data(), DIGITS.BYTES.data() + DIGITS.BYTES.size(), VALUE);
   if (ERROR == std::errc{}) {
-    TEXT.SIZE = static_cast<std::size_t>(END - TEXT.BYTES.data());
+    DIGITS.LENGTH = static_cast<std::size_t>(END - DIGITS.BYTES.data());
   }
-  return TEXT;
+  return DIGITS;
 }
 
 // An address as the failure report shows it: 16 upper-case hexadecimal digits.
 SMALLTEXT<16> TOHEX(std::uintptr_t ADDRESS) noexcept {
-  SMALLTEXT<16> TEXT;
-  for (std::size_t POSITION = TEXT.BYTES.size(); POSITION-- > 0;) {
-    TEXT.BYTES[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
+  SMALLTEXT<16> DIGITS;
+  for (std::size_t POSITION = DIGITS.BYTES.size(); POSITION-- > 0;) {
+    DIGITS.BYTES[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
     ADDRESS /= 16;
   }
-  TEXT.SIZE = TEXT.BYTES.size();
-  return TEXT;
+  DIGITS.LENGTH = DIGITS.BYTES.size();
+  return DIGITS;
 }
 
 using LINETEXT = SMALLTEXT<LINECAPACITY>;
 
 // Hands the bytes composed so far to standard output.
 void HANDOVER(LINETEXT& LINE, const void* PLACE) {
-  if (LINE.SIZE != 0) {
+  if (LINE.LENGTH != 0) {
     WRITEOUTPUT(VIEW(LINE), PLACE);
-    LINE.SIZE = 0;
+    LINE.LENGTH = 0;
   }
 }
 
-// Adds TEXT to the line being composed, handing the line over first when
-// TEXT does not fit, and TEXT on its own when it is larger than a line.
-void APPEND(LINETEXT& LINE, std::string_view TEXT, const void* PLACE) {
-  if (TEXT.size() > ROOMLEFT(LINE)) {
+// Adds PIECE to the line being composed, handing the line over first when
+// PIECE does not fit, and PIECE on its own when it is larger than a line.
+void APPEND(LINETEXT& LINE, std::string_view PIECE, const void* PLACE) {
+  if (PIECE.size() > ROOMLEFT(LINE)) {
     HANDOVER(LINE, PLACE);
-    if (TEXT.size() > LINECAPACITY) {
-      WRITEOUTPUT(TEXT, PLACE);
+    if (PIECE.size() > LINECAPACITY) {
+      WRITEOUTPUT(PIECE, PLACE);
       return;
     }
   }
-  PUT(LINE, TEXT);
+  PUT(LINE, PIECE);
 }
 
 // The streams are set up before main runs, and so before anything is read or
@@ -116,8 +116,8 @@ void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {
   LINETEXT LINE;
   for (const LINEPART& PART : PARTS) {
-    if (const auto* TEXT = std::get_if<std::string_view>(&PART)) {
-      APPEND(LINE, *TEXT, PLACE);
+    if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
+      APPEND(LINE, *PIECE, PLACE);
     } else {
       APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
     }
@@ -128,8 +128,8 @@ void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
   HANDOVER(LINE, PLACE);
 }
 
-void WRITEPROMPT(std::string_view TEXT) {
-  const std::array<LINEPART, 1> PROMPT{TEXT};
+void WRITEPROMPT(std::string_view PROMPTTEXT) {
+  const std::array<LINEPART, 1> PROMPT{PROMPTTEXT};
   WRITEPARTS(PROMPT, false, __builtin_return_address(0));
 }
 

@@ -45,9 +45,9 @@ template <WRITABLEPART... PARTS>
   WRITEPARTS(LINE, true, __builtin_return_address(0));
 }
 
-// Writes TEXT with no line break; it is on standard output before the next
-// READANSWER waits.
-void WRITEPROMPT(std::string_view TEXT);
+// Writes PROMPTTEXT with no line break; it is on standard output before the
+// next READANSWER waits.
+void WRITEPROMPT(std::string_view PROMPTTEXT);
 
 // Replaces ANSWER with the next input line. LF, CR LF or a lone CR ends a
 // line; every other byte but 26 is kept. When the input is exhausted, or a

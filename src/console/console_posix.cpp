@@ -53,15 +53,15 @@ struct CHAINWALK {
   std::size_t COUNT = 0;
 };
 
-_Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* CONTEXT, void* STATE) {
+_Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* UNWINDING, void* STATE) {
   auto& WALK = *static_cast<CHAINWALK*>(STATE);
-  const std::uintptr_t ADDRESS = _Unwind_GetIP(CONTEXT);
+  const std::uintptr_t ADDRESS = _Unwind_GetIP(UNWINDING);
   if (WALK.COUNT == 0 && ADDRESS != WALK.PLACE) {
     return _URC_NO_REASON;  // a frame of the console itself
   }
   WALK.FRAMES[WALK.COUNT++] = ADDRESS;
   if (WALK.COUNT == WALK.FRAMES.size() ||
-      _Unwind_GetRegionStart(CONTEXT) ==
+      _Unwind_GetRegionStart(UNWINDING) ==
           reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY)) {
     return _URC_END_OF_STACK;
   }

@@ -50,10 +50,10 @@ std::optional<SOURCELINE> FINDSOURCELINE(
     return std::nullopt;
   }
   // Under a compilation directory of "." the path starts with it.
-  std::string_view RELATIVE = PATH;
-  if (RELATIVE.starts_with("./")) {
-    RELATIVE.remove_prefix(2);
+  std::string_view FROMROOT = PATH;
+  if (FROMROOT.starts_with("./")) {
+    FROMROOT.remove_prefix(2);
   }
-  return SOURCELINE{.PATH = RELATIVE,
+  return SOURCELINE{.PATH = FROMROOT,
                     .NUMBER = static_cast<std::uint32_t>(NUMBER)};
 }

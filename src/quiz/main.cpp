@@ -15,10 +15,10 @@ namespace {
 // The end of the score line, with the most points that a game can earn.
 constexpr std::string_view SCOREEND = " out of 30";
 
-// The number that TEXT ends with.
-constexpr std::int32_t TRAILINGNUMBER(std::string_view TEXT) {
+// The number that LINEEND ends with.
+constexpr std::int32_t TRAILINGNUMBER(std::string_view LINEEND) {
   const std::string_view DIGITS =
-      TEXT.substr(TEXT.find_last_not_of("0123456789") + 1);
+      LINEEND.substr(LINEEND.find_last_not_of("0123456789") + 1);
   return std::accumulate(DIGITS.begin(), DIGITS.end(), std::int32_t{0},
                          [](std::int32_t NUMBER, char DIGIT) {
                            return NUMBER * 10 + (DIGIT - '0');

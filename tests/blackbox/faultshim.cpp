@@ -51,27 +51,27 @@ bool POLLFAILS() {
 
 }  // namespace
 
-extern "C" ssize_t read(int DESCRIPTOR, void* BUFFER, size_t SIZE) {
+extern "C" ssize_t read(int DESCRIPTOR, void* BUFFER, size_t LENGTH) {
   static auto* const REAL = NEXT<ssize_t(int, void*, size_t)>("read");
-  return READFAILS(DESCRIPTOR) ? -1 : REAL(DESCRIPTOR, BUFFER, SIZE);
+  return READFAILS(DESCRIPTOR) ? -1 : REAL(DESCRIPTOR, BUFFER, LENGTH);
 }
 
-extern "C" ssize_t __read_chk(int DESCRIPTOR, void* BUFFER, size_t SIZE,
+extern "C" ssize_t __read_chk(int DESCRIPTOR, void* BUFFER, size_t LENGTH,
                               size_t BUFFERSIZE) {
   static auto* const REAL =
       NEXT<ssize_t(int, void*, size_t, size_t)>("__read_chk");
   return READFAILS(DESCRIPTOR) ? -1
-                               : REAL(DESCRIPTOR, BUFFER, SIZE, BUFFERSIZE);
+                               : REAL(DESCRIPTOR, BUFFER, LENGTH, BUFFERSIZE);
 }
 
-extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t SIZE) {
+extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t LENGTH) {
   static auto* const REAL = NEXT<ssize_t(int, const void*, size_t)>("write");
   if (DESCRIPTOR == STDOUT_FILENO &&
       CHOSEN("write-would-block-and-poll-fails")) {
     errno = EAGAIN;
     return -1;
   }
-  return REAL(DESCRIPTOR, BUFFER, SIZE);
+  return REAL(DESCRIPTOR, BUFFER, LENGTH);
 }
 
 extern "C" int poll(pollfd* WATCHED, nfds_t COUNT, int WAIT) {

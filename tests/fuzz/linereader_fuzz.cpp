@@ -21,17 +21,17 @@ std::vector<std::string> MODELLINES(std::string_view STREAM) {
   std::vector<std::string> LINES;
   std::string LINE;
   for (std::size_t POSITION = 0; POSITION < STREAM.size(); ++POSITION) {
-    const char BYTE = STREAM[POSITION];
-    if (BYTE == '\x1a') {
+    const char CHARACTER = STREAM[POSITION];
+    if (CHARACTER == '\x1a') {
       break;
     }
-    if (BYTE != '\n' && BYTE != '\r') {
-      LINE += BYTE;
+    if (CHARACTER != '\n' && CHARACTER != '\r') {
+      LINE += CHARACTER;
       continue;
     }
     LINES.push_back(LINE);
     LINE.clear();
-    if (BYTE == '\r' && POSITION + 1 < STREAM.size() &&
+    if (CHARACTER == '\r' && POSITION + 1 < STREAM.size() &&
         STREAM[POSITION + 1] == '\n') {
       ++POSITION;
     }
@@ -58,34 +58,35 @@ struct PIECEWISEINPUT {
       ENDED = true;
       return 0;
     }
-    std::size_t SIZE = STREAM.size();
+    std::size_t TAKEN = STREAM.size();
     if (!PIECES.empty()) {
-      SIZE = std::min(SIZE, PIECES[NEXTPIECE++ % PIECES.size()]);
+      TAKEN = std::min(TAKEN, PIECES[NEXTPIECE++ % PIECES.size()]);
     }
-    SIZE = std::min(SIZE, BLOCK.size());
-    STREAM.copy(BLOCK.data(), SIZE);
-    STREAM.remove_prefix(SIZE);
-    return SIZE;
+    TAKEN = std::min(TAKEN, BLOCK.size());
+    STREAM.copy(BLOCK.data(), TAKEN);
+    STREAM.remove_prefix(TAKEN);
+    return TAKEN;
   }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* DATA,
-                                      std::size_t SIZE) {
-  FuzzedDataProvider PROVIDER(DATA, SIZE);
-  PIECEWISEINPUT INPUT;
+                                      std::size_t LENGTH) {
+  FuzzedDataProvider PROVIDER(DATA, LENGTH);
+  PIECEWISEINPUT SOURCE;
   const auto PIECECOUNT = PROVIDER.ConsumeIntegralInRange<std::size_t>(0, 8);
   for (std::size_t PIECE = 0; PIECE < PIECECOUNT; ++PIECE) {
-    INPUT.PIECES.push_back(PROVIDER.ConsumeIntegralInRange<std::size_t>(1, 64));
+    SOURCE.PIECES.push_back(
+        PROVIDER.ConsumeIntegralInRange<std::size_t>(1, 64));
   }
   const std::string STREAM = PROVIDER.ConsumeRemainingBytesAsString();
-  INPUT.STREAM = STREAM;
+  SOURCE.STREAM = STREAM;
 
   const auto READER = std::make_unique<LINEREADER>();
   std::vector<std::string> LINES;
   std::string LINE;
-  while (READLINE(*READER, LINE, INPUT)) {
+  while (READLINE(*READER, LINE, SOURCE)) {
     if (LINE.find_first_of(std::string_view("\n\r\x1a", 3)) !=
         std::string::npos) {
       __builtin_trap();  // a line ending inside a line

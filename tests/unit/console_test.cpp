@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct READCASE {
   const char* NAME;
-  std::string INPUT;
+  std::string BYTES;
   std::vector<std::string> ANSWERS;
 };
 
@@ -112,7 +112,7 @@ class READINGDeathTest : public testing::TestWithParam<READCASE> {};
 TEST_P(READINGDeathTest, GivesEachAnswerThenEndsTheRunQuietly) {
   EXPECT_EXIT(
       {
-        FEEDINPUT(GetParam().INPUT);
+        FEEDINPUT(GetParam().BYTES);
         std::size_t NUMBER = 0;
         for (const std::string& EXPECTED : GetParam().ANSWERS) {
           READANSWER();

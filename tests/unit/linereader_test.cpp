@@ -42,10 +42,10 @@ struct SCRIPTEDINPUT {
 };
 
 // Every line that the stream gives, up to the first read that finds none.
-std::vector<std::string> READALL(LINEREADER& READER, SCRIPTEDINPUT& INPUT) {
+std::vector<std::string> READALL(LINEREADER& READER, SCRIPTEDINPUT& SCRIPT) {
   std::vector<std::string> LINES;
   std::string LINE = "left over from before";
-  while (READLINE(READER, LINE, INPUT)) {
+  while (READLINE(READER, LINE, SCRIPT)) {
     LINES.push_back(LINE);
   }
   EXPECT_EQ(LINE, "");
@@ -58,16 +58,18 @@ struct SPLITCASE {
   std::vector<std::string> LINES;
 };
 
-void PrintTo(const SPLITCASE& CASE, std::ostream* OUT) { *OUT << CASE.NAME; }
+void PrintTo(const SPLITCASE& CASE, std::ostream* STREAM) {
+  *STREAM << CASE.NAME;
+}
 
 class LINESPLITTING : public testing::TestWithParam<SPLITCASE> {};
 
 TEST_P(LINESPLITTING, GivesEachLineOnceWithoutItsEnding) {
   LINEREADER READER;
-  SCRIPTEDINPUT INPUT{.PIECES = GetParam().PIECES};
-  EXPECT_EQ(READALL(READER, INPUT), GetParam().LINES);
-  EXPECT_LE(INPUT.READSAFTEREND, 1U) << "the end of input is final";
-  EXPECT_GE(INPUT.SMALLESTBLOCK, INPUTBLOCK);
+  SCRIPTEDINPUT SCRIPT{.PIECES = GetParam().PIECES};
+  EXPECT_EQ(READALL(READER, SCRIPT), GetParam().LINES);
+  EXPECT_LE(SCRIPT.READSAFTEREND, 1U) << "the end of input is final";
+  EXPECT_GE(SCRIPT.SMALLESTBLOCK, INPUTBLOCK);
 }
 
 const std::string LONGLINE(3 * INPUTBLOCK + 17, 'x');
@@ -111,37 +113,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(READER, TakesLinesDeliveredTogetherOnePerCallWithoutReadingAhead) {
   LINEREADER READER;
-  SCRIPTEDINPUT INPUT{.PIECES = {"one\ntwo\r\nthree\n"}};
+  SCRIPTEDINPUT SCRIPT{.PIECES = {"one\ntwo\r\nthree\n"}};
   std::string LINE;
   for (const char* EXPECTED : {"one", "two", "three"}) {
-    ASSERT_TRUE(READLINE(READER, LINE, INPUT));
+    ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
     EXPECT_EQ(LINE, EXPECTED);
-    EXPECT_EQ(INPUT.READS, 1U);
+    EXPECT_EQ(SCRIPT.READS, 1U);
   }
 }
 
 TEST(READER, DeliversALineEndedByCarriageReturnWithoutWaitingForMore) {
   LINEREADER READER;
-  SCRIPTEDINPUT INPUT{.PIECES = {"b\r", "\nc\n"}};
+  SCRIPTEDINPUT SCRIPT{.PIECES = {"b\r", "\nc\n"}};
   std::string LINE;
-  ASSERT_TRUE(READLINE(READER, LINE, INPUT));
+  ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
   EXPECT_EQ(LINE, "b");
-  EXPECT_EQ(INPUT.READS, 1U) << "a line feed may never come";
-  ASSERT_TRUE(READLINE(READER, LINE, INPUT));
+  EXPECT_EQ(SCRIPT.READS, 1U) << "a line feed may never come";
+  ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
   EXPECT_EQ(LINE, "c");
 }
 
 TEST(READER, ReadsNothingMoreOnceControlZWasMet) {
   LINEREADER READER;
-  SCRIPTEDINPUT INPUT{.PIECES = {"ab\x1a", "cd\n"}};
+  SCRIPTEDINPUT SCRIPT{.PIECES = {"ab\x1a", "cd\n"}};
   std::string LINE;
-  ASSERT_TRUE(READLINE(READER, LINE, INPUT));
+  ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
   EXPECT_EQ(LINE, "ab");
   for (int CALL = 0; CALL < 3; ++CALL) {
-    EXPECT_FALSE(READLINE(READER, LINE, INPUT));
+    EXPECT_FALSE(READLINE(READER, LINE, SCRIPT));
     EXPECT_EQ(LINE, "");
   }
-  EXPECT_EQ(INPUT.READS, 1U);
+  EXPECT_EQ(SCRIPT.READS, 1U);
 }
 
 }  // namespace

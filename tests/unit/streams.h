@@ -44,9 +44,9 @@ inline std::string CAPTUREOUTPUT(const std::function<void()>& WRITES) {
   close(SAVED);
   std::string WRITTEN;
   std::rewind(CAPTURE);
-  for (int BYTE = std::fgetc(CAPTURE); BYTE != EOF;
-       BYTE = std::fgetc(CAPTURE)) {
-    WRITTEN.push_back(static_cast<char>(BYTE));
+  for (int CHARACTER = std::fgetc(CAPTURE); CHARACTER != EOF;
+       CHARACTER = std::fgetc(CAPTURE)) {
+    WRITTEN.push_back(static_cast<char>(CHARACTER));
   }
   std::fclose(CAPTURE);
   return WRITTEN;
