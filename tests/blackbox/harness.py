@@ -24,7 +24,7 @@ WINDOWS = False
 LINE_BREAK = b"\n"
 SOURCE_LINES = True
 SANITIZED = False
-ADDR2LINE = "addr2line"
+ADDR2LINE = "addr2line"  # None for a program file without debug information
 FAULT_SHIM = None
 TIMEOUT = 60
 

@@ -27,6 +27,8 @@ def main():
                         help="the platform the program was built for")
     parser.add_argument("--no-source-lines", action="store_true",
                         help="the build's failure reports show addresses only")
+    parser.add_argument("--no-debug-info", action="store_true",
+                        help="the program file is stripped: addr2line cannot resolve its addresses")
     parser.add_argument("--addr2line", default="addr2line",
                         help="the binutils addr2line that reads the program file")
     parser.add_argument("--fault-shim", default=None,
@@ -41,7 +43,7 @@ def main():
     harness.WINDOWS = settings.target == "windows"
     harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
-    harness.ADDR2LINE = settings.addr2line
+    harness.ADDR2LINE = None if settings.no_debug_info else settings.addr2line
     harness.SANITIZED = settings.sanitized
     harness.FAULT_SHIM = settings.fault_shim and os.path.abspath(settings.fault_shim)
     loader = unittest.defaultTestLoader

@@ -63,6 +63,8 @@ class Faults(unittest.TestCase):
 
     @harness.posix_only
     def test_a_call_that_gives_up_reports_its_own_error_and_never_0(self):
+        if not harness.FAULT_SHIM:
+            self.skipTest("the library that makes calls fail is not built")
         # (fault, code): a read that fails without an error number; a read
         # that would block, and then the wait for input fails; the same for
         # a write, which fails as any write does.

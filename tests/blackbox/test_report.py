@@ -75,18 +75,22 @@ class Report(unittest.TestCase):
                 code = 101 if answers else harness.read_error_code(errno.EBADF)
                 frames = check_report(self, finished, code)
                 self.assertEqual(len(frames), len(chain), finished.stderr)
+                matches = [FRAME.fullmatch(frame) for frame in frames]
+                if harness.SOURCE_LINES:
+                    for match, (path, call) in zip(matches, chain):
+                        self.assertEqual(match["path"], path.encode(), match.group(0))
+                        self.assertIn(call, cited_line(path, int(match["line"])), match.group(0))
                 # The addresses are those of the program file: the same in
                 # every run, and each, less one, the call that its line names.
                 self.assertEqual(self.failing_run(answers, marker).stderr, finished.stderr)
-                matches = [FRAME.fullmatch(frame) for frame in frames]
+                if not harness.ADDR2LINE:
+                    continue
                 resolved = resolve([int(match["address"], 16) - 1 for match in matches])
                 for match, (path, number), (expected_path, call) in zip(matches, resolved, chain):
-                    frame = match.group(0)
-                    self.assertEqual(path, expected_path, frame)
-                    self.assertIn(call, cited_line(path, number), frame)
+                    self.assertEqual(path, expected_path, match.group(0))
+                    self.assertIn(call, cited_line(path, number), match.group(0))
                     if harness.SOURCE_LINES:
-                        self.assertEqual((match["path"], match["line"]),
-                                         (path.encode(), b"%d" % number), frame)
+                        self.assertEqual(match["line"], b"%d" % number, match.group(0))
 
 
 def resolve(addresses):
