@@ -80,7 +80,7 @@ endif()
 # The manual page, rendered with every warning on.
 if(GROFF_PROGRAM AND NOT WIN32)
   add_test(NAME lint.manual
-           COMMAND ${GROFF_PROGRAM} -man -Tutf8 -ww -z ${PROJECT_SOURCE_DIR}/doc/progquiz.6)
+           COMMAND ${GROFF_PROGRAM} -man -Tutf8 -ww -z ${PROJECT_BINARY_DIR}/doc/progquiz.6)
   set_tests_properties(lint.manual PROPERTIES LABELS lint
                        FAIL_REGULAR_EXPRESSION "warning|error")
 endif()
