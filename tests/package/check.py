@@ -143,7 +143,7 @@ def check_deb(directory):
         for frame in failure_report([program], b"\n"):
             expect(re.fullmatch(r"  \$[0-9A-F]+", frame),
                    "without the debug package the report shows an address only: %r" % frame)
-        blackbox(program, "--no-source-lines")
+        blackbox(program, "--no-source-lines", "--no-debug-info")
 
         run(["dpkg", "--install", debug])
         for frame in failure_report([program], b"\n"):
