@@ -17,12 +17,6 @@ namespace {
 
 using testing::ExitedWithCode;
 
-// Limits the address space of the process to BYTES.
-void LIMITMEMORY(rlim_t BYTES) {
-  const rlimit LIMIT{.rlim_cur = BYTES, .rlim_max = BYTES};
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
-}
-
 // The failures that these devices and limits bring about. Under
 // AddressSanitizer an allocation that cannot be had ends the process in the
 // sanitizer instead of throwing, and the sanitizer's shadow memory does not
@@ -37,7 +31,10 @@ std::vector<FAILURECASE> POSIXFAILURES() {
 #if !defined(__SANITIZE_ADDRESS__)
   CASES.push_back({"LineThatOutgrowsMemory",
                    [] {
-                     LIMITMEMORY(512U << 20U);
+                     // An address space of 512 MiB, and a line without end.
+                     const rlimit LIMIT{.rlim_cur = 512U << 20U,
+                                        .rlim_max = 512U << 20U};
+                     ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
                      MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
                    },
                    READANSWER, 203});
