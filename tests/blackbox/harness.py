@@ -58,17 +58,24 @@ def keep_file_size_signal_off():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
+def environment(sanitizer_option, **variables):
+    """This process's environment with VARIABLES added, and, when the
+    program runs under AddressSanitizer, SANITIZER_OPTION added to its
+    options."""
+    changed = dict(os.environ, **variables)
+    if SANITIZED:
+        changed["ASAN_OPTIONS"] = ":".join(
+            filter(None, [changed.get("ASAN_OPTIONS"), sanitizer_option]))
+    return changed
+
+
 def with_fault(fault):
     """The environment in which the program's system calls fail as FAULT
-    (see faultshim.cpp) says; None where the shim is not built."""
+    (see faultshim.cpp) says; None where the shim is not built. The
+    sanitizer's runtime would insist on being preloaded first."""
     if not FAULT_SHIM:
         return None
-    environment = dict(os.environ, LD_PRELOAD=FAULT_SHIM, FAULTSHIM=fault)
-    if SANITIZED:
-        # The sanitizer's runtime would insist on being preloaded first.
-        environment["ASAN_OPTIONS"] = ":".join(
-            filter(None, [environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-    return environment
+    return environment("verify_asan_link_order=0", LD_PRELOAD=FAULT_SHIM, FAULTSHIM=fault)
 
 
 def lines(answers, ending=b"\n"):

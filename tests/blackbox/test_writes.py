@@ -23,7 +23,9 @@ def traced_writes(answers):
         log = os.path.join(folder, "log")
         strace = ["strace", "-f", "-qq", "-e", "trace=write,writev,pwrite64,pwritev,sendfile",
                   "-e", "signal=none", "-xx", "-s", "1000000", "-o", log, "--"]
-        finished = run(lines(answers), argv=strace + harness.command())
+        # LeakSanitizer cannot look for leaks in a traced process.
+        finished = run(lines(answers), argv=strace + harness.command(),
+                       env=harness.environment("detect_leaks=0"))
         with open(log) as trace:
             calls = trace.read().splitlines()
     out = []
