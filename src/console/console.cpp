@@ -95,6 +95,24 @@ void APPEND(LINETEXT& LINE, std::string_view PIECE, const void* PLACE) {
   PUT(LINE, PIECE);
 }
 
+// Writes the parts, then the line break when LINEBREAK is set, composed in
+// one line as far as it holds them.
+void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK,
+                   const void* PLACE) {
+  LINETEXT LINE;
+  for (const LINEPART& PART : PARTS) {
+    if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
+      APPEND(LINE, *PIECE, PLACE);
+    } else {
+      APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
+    }
+  }
+  if (LINEBREAK) {
+    APPEND(LINE, LINEBREAKBYTES, PLACE);
+  }
+  HANDOVER(LINE, PLACE);
+}
+
 // The streams are set up before main runs, and so before anything is read or
 // written, the failure report included.
 [[maybe_unused]] const bool STREAMSPREPARED = (PREPARESTREAMS(), true);
@@ -114,18 +132,15 @@ constexpr std::size_t REPORTCAPACITY = 8192;
 
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {
-  LINETEXT LINE;
-  for (const LINEPART& PART : PARTS) {
-    if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
-      APPEND(LINE, *PIECE, PLACE);
-    } else {
-      APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
+  // An empty line, nine in ten of all that the quiz writes, is the line break
+  // alone: there is nothing to compose.
+  if (PARTS.empty()) {
+    if (LINEBREAK) {
+      WRITEOUTPUT(LINEBREAKBYTES, PLACE);
     }
+    return;
   }
-  if (LINEBREAK) {
-    APPEND(LINE, LINEBREAKBYTES, PLACE);
-  }
-  HANDOVER(LINE, PLACE);
+  WRITECOMPOSED(PARTS, LINEBREAK, PLACE);
 }
 
 void WRITEPROMPT(std::string_view PROMPTTEXT) {
