@@ -5,6 +5,8 @@
 # sets QUIZ_RELEASE_VERSION to the entry's version and QUIZ_RELEASE_EPOCH to
 # its date in seconds since 1970-01-01 00:00 UTC.
 function(quiz_read_changelog FILE)
+  # A new entry is a new release: the build is configured again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FILE})
   file(STRINGS ${FILE} HEADING LIMIT_COUNT 1)
   if(NOT HEADING MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ")
     message(FATAL_ERROR "${FILE}: the first line is no changelog entry's heading")
