@@ -1,7 +1,8 @@
 // The quiz's only contact with the outside world: lines and a prompt written
 // to standard output, answer lines read from standard input. Every operation
 // either completes or ends the run with a failure report on standard error;
-// none of them returns after a failure.
+// none of them returns after a failure. None is ever inlined, so that the
+// report can name the place in the caller that called it.
 #pragma once
 
 #include <array>
@@ -37,8 +38,7 @@ template <typename PART>
 concept WRITABLEPART = std::constructible_from<LINEPART, const PART&>;
 
 // Writes the parts in order, then the platform's line break; with no parts, an
-// empty line. All of it has reached standard output when it returns. It is
-// never inlined, so that its return address is a place in its caller.
+// empty line. All of it has reached standard output when it returns.
 template <WRITABLEPART... PARTS>
 [[gnu::noinline]] void WRITELINE(const PARTS&... PART) {
   const std::array<LINEPART, sizeof...(PARTS)> LINE{LINEPART(PART)...};
@@ -47,14 +47,14 @@ template <WRITABLEPART... PARTS>
 
 // Writes PROMPTTEXT with no line break; it is on standard output before the
 // next READANSWER waits.
-void WRITEPROMPT(std::string_view PROMPTTEXT);
+[[gnu::noinline]] void WRITEPROMPT(std::string_view PROMPTTEXT);
 
 // Replaces ANSWER with the next input line. LF, CR LF or a lone CR ends a
 // line; every other byte but 26 is kept. When the input is exhausted, or a
 // byte 26 was met, before any byte of a new line, the run ends quietly with
 // exit status 0.
-void READANSWER();
+[[gnu::noinline]] void READANSWER();
 
 // Scrolls the screen clear with exactly 300 empty lines, each an empty
 // WRITELINE of its own, so that a failure stops it after the lines written.
-void CLEARSCREEN();
+[[gnu::noinline]] void CLEARSCREEN();

@@ -17,6 +17,19 @@ namespace {
 
 using testing::ExitedWithCode;
 
+// Whether the tests run under AddressSanitizer, as GCC and as clang tell it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDERADDRESSSANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UNDERADDRESSSANITIZER = true;
+#else
+constexpr bool UNDERADDRESSSANITIZER = false;
+#endif
+#else
+constexpr bool UNDERADDRESSSANITIZER = false;
+#endif
+
 // The failures that these devices and limits bring about. Under
 // AddressSanitizer an allocation that cannot be had ends the process in the
 // sanitizer instead of throwing, and the sanitizer's shadow memory does not
@@ -28,17 +41,17 @@ std::vector<FAILURECASE> POSIXFAILURES() {
        [] { WRITELINE("lost"); }, 101},
       {"WriteToAClosedOutput", [] { close(STDOUT_FILENO); }, CLEARSCREEN, 101},
   };
-#if !defined(__SANITIZE_ADDRESS__)
-  CASES.push_back({"LineThatOutgrowsMemory",
-                   [] {
-                     // An address space of 512 MiB, and a line without end.
-                     const rlimit LIMIT{.rlim_cur = 512U << 20U,
-                                        .rlim_max = 512U << 20U};
-                     ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
-                     MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
-                   },
-                   READANSWER, 203});
-#endif
+  if (!UNDERADDRESSSANITIZER) {
+    CASES.push_back(
+        {"LineThatOutgrowsMemory",
+         [] {
+           // An address space of 512 MiB, and a line without end.
+           const rlimit LIMIT{.rlim_cur = 512U << 20U, .rlim_max = 512U << 20U};
+           ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
+           MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
+         },
+         READANSWER, 203});
+  }
   return CASES;
 }
 
