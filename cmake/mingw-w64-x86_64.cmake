@@ -17,10 +17,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No DLL beyond Windows' own: the C and C++ runtimes are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Programs built here run under wine, with its own messages off standard
-# error, and without looking for Mono and Gecko, which the tests do not need.
+# Programs built here run under wine: in a prefix of the build's own, so that
+# the tests neither meet nor end a wine session of the user's; with wine's
+# own messages off standard error; and without looking for Mono and Gecko,
+# which the tests do not need.
 find_program(WINE_PROGRAM NAMES wine wine64)
 if(WINE_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})
+  set(QUIZ_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+      WINEDLLOVERRIDES=mscoree,mshtml=)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env ${QUIZ_WINE_ENVIRONMENT} ${WINE_PROGRAM})
 endif()
