@@ -26,6 +26,9 @@ SOURCE_LINES = True
 SANITIZED = False
 ADDR2LINE = "addr2line"  # None for a program file without debug information
 FAULT_SHIM = None
+
+# How long, in seconds, any one run of the quiz or wait for its output may
+# take before the test fails.
 TIMEOUT = 60
 
 
@@ -120,10 +123,9 @@ def running(**options):
 def wait_until_blocked(process):
     """Waits until PROCESS sleeps in a system call, as Linux shows in its
     state, and returns True; returns False when it ends first. Under an
-    emulator, whose own threads make that state tell nothing, returns True at
-    once."""
-    if LAUNCHER:
-        return True
+    emulator, whose own threads make that state tell nothing, the tests do
+    not ask."""
+    assert not LAUNCHER, "a process's state tells nothing under an emulator"
     deadline = time.monotonic() + TIMEOUT
     while time.monotonic() < deadline:
         try:
@@ -137,6 +139,15 @@ def wait_until_blocked(process):
             return False
         time.sleep(0.001)
     raise AssertionError("the program never waited")
+
+
+def expect_waiting(test, process, what):
+    """Expects PROCESS to be waiting, for WHAT, in a system call; where its
+    state cannot be seen (under an emulator), says that this goes unchecked."""
+    if LAUNCHER:
+        print("(unchecked under an emulator: %s)" % what, end=" ", flush=True)
+        return
+    test.assertTrue(wait_until_blocked(process), "the quiz waits " + what)
 
 
 def wait_until_full(pipe_fd):

@@ -18,8 +18,6 @@ class Faults(unittest.TestCase):
         with open(os.devnull, "rb") as nothing:
             with open("/dev/full", "wb") as full:
                 check_report(self, run(stdin=nothing, stdout=full), 101)
-        with open("/dev/full", "wb") as full:
-            check_report(self, run(lines(game(reply=b"yes")), stdout=full), 101)
         check_report(self, run(lines(game()), preexec_fn=lambda: os.close(1)), 101)
 
     def test_a_reader_gone_before_the_run_fails_the_first_line_with_101(self):

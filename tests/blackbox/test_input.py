@@ -5,7 +5,7 @@ import os
 import unittest
 
 import harness
-from harness import (check_dialogue, lines, read_until, running, wait_until_blocked,
+from harness import (check_dialogue, expect_waiting, lines, read_until, running,
                      wait_until_full)
 from model import PERFECT, game, transcript
 
@@ -64,7 +64,7 @@ class Input(unittest.TestCase):
             quiz.stdin.flush()
             seen = read_until(quiz.stdout.fileno(), b"Would you like to play again, yes/no?")
             self.assertTrue(seen.endswith(b"yes/no?"))
-            self.assertIsNone(quiz.poll(), "the quiz waits for the reply")
+            expect_waiting(self, quiz, "for the reply")
             quiz.stdin.write(b"no\n")
             quiz.stdin.close()
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
@@ -83,13 +83,13 @@ class Input(unittest.TestCase):
                 # The first question is out, and the quiz has found no
                 # answer yet: it waits for one.
                 seen = read_until(from_quiz.fileno(), b"D. length")
-                self.assertTrue(wait_until_blocked(quiz), "the quiz waits for input")
+                expect_waiting(self, quiz, "for input")
                 to_quiz.write(lines(answers))
                 to_quiz.close()
                 # Nothing is read until the output pipe is full and the quiz
                 # waits to write its next line.
                 wait_until_full(from_quiz.fileno())
-                self.assertTrue(wait_until_blocked(quiz), "the quiz waits to write")
+                expect_waiting(self, quiz, "to write")
                 out = seen + from_quiz.read()
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
             self.assertEqual(quiz.stderr.read(), b"")

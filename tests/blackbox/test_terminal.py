@@ -7,7 +7,7 @@ import termios
 import unittest
 
 import harness
-from harness import lines, read_until, running
+from harness import expect_waiting, lines, read_until, running
 from model import PERFECT
 
 # Cursor controls that an emulator's console may send to the terminal.
@@ -42,7 +42,7 @@ class Terminal(unittest.TestCase):
                 screen += read_until(controller, b"Would you like to play again, yes/no?")
                 self.assertTrue(screen_text(screen).endswith(
                     b"Congrats you have 30 out of 30\r\nWould you like to play again, yes/no?"))
-                self.assertIsNone(quiz.poll(), "the quiz waits for the reply")
+                expect_waiting(self, quiz, "for the reply")
                 os.write(controller, b"no\r")
                 self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
                 rest = bytearray()

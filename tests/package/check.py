@@ -231,12 +231,12 @@ def check_zip(directory):
         run(wine + ["wineboot", "--init"], env=environment)
         play(wine + [exe], b"\r\n", env=environment)
         frames = failure_report(wine + [exe], b"\r\n", env=environment)
-        # The first frame is the banner's line in main: its address, taken
-        # as is when it is one of the running image and else as one from the
-        # image's base, resolves in the debug file to that line.
+        # The first frame is the banner's line in main: its address, one of
+        # the program file's (from the image base that the file asks for),
+        # resolves in the debug file to that line.
         address = int(frames[0].strip().lstrip("$"), 16)
-        if address < image_base:
-            address += image_base
+        expect(address >= image_base, "the report's address lies in the program file's image",
+               "%#x below the image base %#x" % (address, image_base))
         place_of_call = run(["x86_64-w64-mingw32-addr2line", "-e", debug,
                              "%#x" % (address - 1)]).strip()
         path, _, number = place_of_call.rpartition(":")
