@@ -1,8 +1,10 @@
 # Style and static analysis as tests, labelled lint, where the tools are
 # installed: clang-format's layout, clang-tidy's checks as .clang-tidy chooses
-# them and cppcheck's, over what this build compiles, the program's names
-# against the platforms', and the manual page as groff renders it. QUIZ_LINT turns them on; the presets do, a distribution's
-# build with other versions of the tools need not.
+# them and cppcheck's over the program's own sources as this build compiles
+# them (the tests' are formatted, not analysed), the names of every source
+# against the platforms', and the manual page as groff renders it. QUIZ_LINT
+# turns them on: the presets do, and a distribution's build with other
+# versions of the tools need not.
 enable_testing()
 
 find_program(CLANG_FORMAT_PROGRAM clang-format)

@@ -60,12 +60,15 @@ def clashing_names(compiler, headers, names):
     first_line = sum(text.count("\n") + 1 for text in probe) + 1
     for name in names:
         probe.append("#ifdef %s\n#error macro\n#else\nusing %s = int;\n#endif" % (name, name))
+    # Every error is wanted, however many there are.
+    version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+    unlimited = "-ferror-limit=0" if "clang" in version else "-fmax-errors=0"
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "names.cpp")
         with open(path, "w") as out:
             out.write("\n".join(probe) + "\n")
         compiled = subprocess.run(
-            [compiler, "-std=c++20", "-fsyntax-only", "-fmax-errors=0", path],
+            [compiler, "-std=c++20", "-fsyntax-only", unlimited, path],
             capture_output=True, text=True)
     if compiled.returncode != 0 and not compiled.stderr:
         raise SystemExit("%s failed on the probe" % compiler)

@@ -102,7 +102,7 @@ string functions, arrays, loop kinds, type mismatches, CASE statements,
 bits, functions and factorials. A question is asked again until it is
 answered right, and earns 3 points at the first try, 2 at the second and
 1 at the third, so a game is scored out of 30.
-.
+
 The quiz reads its answers a line at a time from standard input, at a text
 console or from a pipe or file.]])
 if(WIN32)
@@ -128,7 +128,9 @@ else()
   set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/debian/deb.cmake)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_QUIZ_PROGRAM usr/${QUIZ_INSTALL_PROGRAMDIR}/progquiz)
+  cmake_path(APPEND CPACK_PACKAGING_INSTALL_PREFIX ${QUIZ_INSTALL_PROGRAMDIR} progquiz
+             OUTPUT_VARIABLE CPACK_QUIZ_PROGRAM)
+  string(REGEX REPLACE "^/" "" CPACK_QUIZ_PROGRAM ${CPACK_QUIZ_PROGRAM})
   set(CPACK_QUIZ_OBJCOPY ${CMAKE_OBJCOPY})
   set(CPACK_QUIZ_READELF ${CMAKE_READELF})
   set(CPACK_QUIZ_STRIP ${CMAKE_STRIP})

@@ -6,6 +6,6 @@
 #include <string>
 #include <vector>
 
-// The bytes of every write to standard output since the last clearing, one
-// entry per write.
+// The bytes of every write to standard output since a test last emptied it,
+// one entry per write.
 extern std::vector<std::string> RECORDEDWRITES;
