@@ -26,6 +26,7 @@ import tempfile
 
 OWN_NAME = re.compile(r"^[A-Z][A-Z0-9_]*$")
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
+LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 # Headers whose names matter wherever the sources include them or not: the C
 # library's, and those of Windows that the program's Windows file uses.
 PLATFORM_HEADERS = ["stdio.h", "stdlib.h", "string.h", "errno.h", "signal.h", "time.h",
@@ -34,8 +35,8 @@ PLATFORM_HEADERS = ["stdio.h", "stdlib.h", "string.h", "errno.h", "signal.h", "t
 # functions that the tests define.
 FRAMEWORK_MACROS = {"TEST", "TEST_P", "TEST_F", "BENCHMARK", "BENCHMARK_MAIN"}
 # Names that the quiz keeps although <windows.h> declares them too, as long
-# as no file that declares them, and no header at all, includes it: the
-# Windows file is the only one that does.
+# as no file that declares them includes it, itself or through a header of
+# the program's: only the Windows files do.
 KEPT = {"POINTS": "the game's score; a point pair in <windows.h>"}
 
 
@@ -100,16 +101,26 @@ def main():
     names = declared_names(settings.ctags, settings.sources)
     headers = set(PLATFORM_HEADERS)
     includers = set()
+    local_includes = {}
     for source in settings.sources:
         with open(source) as text:
-            included = SYSTEM_INCLUDE.findall(text.read())
+            content = text.read()
+        included = SYSTEM_INCLUDE.findall(content)
         headers.update(included)
+        local_includes[source] = LOCAL_INCLUDE.findall(content)
         if "windows.h" in included:
             includers.add(source)
+    # A file that includes a header which brings in <windows.h> has it too.
+    grown = True
+    while grown:
+        grown = False
+        for source, included in local_includes.items():
+            if source not in includers and any(
+                    header.endswith(os.sep + name) or header == name
+                    for name in included for header in includers):
+                includers.add(source)
+                grown = True
     failed = False
-    for header in sorted(source for source in includers if source.endswith(".h")):
-        failed = True
-        print("%s: a header includes <windows.h>" % header)
     ordered = sorted(set(names) - FRAMEWORK_MACROS)
     for compiler in settings.compiler:
         for name in sorted(clashing_names(compiler, sorted(headers), ordered)):

@@ -1,5 +1,7 @@
 // The console's platform layer on Windows: the standard handles, the stack
 // walk of the Windows runtime, and ExitProcess.
+#include "console/console_win32.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +12,18 @@
 #include "console/platform.h"
 
 const std::string_view LINEBREAKBYTES = "\r\n";
+
+WIN32CALLS SYSTEMCALLS{
+    .GETSTDHANDLE = &::GetStdHandle,
+    .GETCONSOLEMODE = &::GetConsoleMode,
+    .GETCONSOLECP = &::GetConsoleCP,
+    .GETACP = &::GetACP,
+    .READCONSOLE = &::ReadConsoleW,
+    .READFILE = &::ReadFile,
+    .WRITEFILE = &::WriteFile,
+    .WIDETOMULTIBYTE = &::WideCharToMultiByte,
+    .SLEEP = &::Sleep,
+};
 
 namespace {
 
@@ -23,11 +37,12 @@ bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
     DWORD WRITTEN = 0;
     const auto CHUNK =
         static_cast<DWORD>(std::min<std::size_t>(BYTES.size(), MAXDWORD));
-    if (WriteFile(TARGET, BYTES.data(), CHUNK, &WRITTEN, nullptr) == FALSE) {
+    if (SYSTEMCALLS.WRITEFILE(TARGET, BYTES.data(), CHUNK, &WRITTEN, nullptr) ==
+        FALSE) {
       return false;
     }
     if (WRITTEN == 0) {
-      Sleep(NOWAITPAUSE);
+      SYSTEMCALLS.SLEEP(NOWAITPAUSE);
     }
     BYTES.remove_prefix(WRITTEN);
   }
@@ -38,21 +53,28 @@ bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
 // in which the program's texts are compared.
 bool NEEDSCONVERSION(HANDLE SOURCE) noexcept {
   DWORD MODE = 0;
-  return GetConsoleMode(SOURCE, &MODE) != FALSE && GetConsoleCP() != GetACP();
+  return SYSTEMCALLS.GETCONSOLEMODE(SOURCE, &MODE) != FALSE &&
+         SYSTEMCALLS.GETCONSOLECP() != SYSTEMCALLS.GETACP();
 }
 
 // Reads the bytes of SOURCE as they come; false, with the error set, when
 // the read fails.
 bool READBYTES(HANDLE SOURCE, std::span<char> BUFFER,
                DWORD& RECEIVED) noexcept {
-  return ReadFile(SOURCE, BUFFER.data(), static_cast<DWORD>(BUFFER.size()),
-                  &RECEIVED, nullptr) != FALSE;
+  return SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
+                              static_cast<DWORD>(BUFFER.size()), &RECEIVED,
+                              nullptr) != FALSE;
 }
 
 // Console input read as UTF-16; a high surrogate that ended the last read
 // stays at the start, waiting for its partner.
 std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
+
+// The standard input handle that the reader last found, and whether it is a
+// console read as UTF-16 and converted.
+HANDLE INPUTSEEN = nullptr;
+bool CONVERTING = false;
 
 // Reads the console SOURCE as UTF-16 and stores what it read in BUFFER in the
 // ANSI code page; false, with the error set, when the read or the conversion
@@ -65,8 +87,9 @@ bool READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
   for (;;) {
     DWORD COUNT = 0;
     const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
-    if (ReadConsoleW(SOURCE, FREE.data(), static_cast<DWORD>(FREE.size()),
-                     &COUNT, nullptr) == FALSE) {
+    if (SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
+                                static_cast<DWORD>(FREE.size()), &COUNT,
+                                nullptr) == FALSE) {
       return false;
     }
     if (COUNT == 0) {
@@ -79,9 +102,9 @@ bool READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
     if (WHOLE == 0) {
       continue;  // a lone high surrogate, already at the start
     }
-    const int STORED = WideCharToMultiByte(
-        CP_ACP, 0, WIDE.data(), static_cast<int>(WHOLE), BUFFER.data(),
-        static_cast<int>(BUFFER.size()), nullptr, nullptr);
+    const int STORED = SYSTEMCALLS.WIDETOMULTIBYTE(
+        SYSTEMCALLS.GETACP(), 0, WIDE.data(), static_cast<int>(WHOLE),
+        BUFFER.data(), static_cast<int>(BUFFER.size()), nullptr, nullptr);
     if (CARRIEDUNITS != 0) {
       WIDE[0] = WIDE[COUNT - 1];
     }
@@ -135,14 +158,18 @@ std::uintptr_t PREFERREDBASE(HMODULE MODULE) noexcept {
 void PREPARESTREAMS() noexcept {}
 
 void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
-  if (!WRITEALL(GetStdHandle(STD_OUTPUT_HANDLE), BYTES)) {
+  if (!WRITEALL(SYSTEMCALLS.GETSTDHANDLE(STD_OUTPUT_HANDLE), BYTES)) {
     FAILRUN(WRITEFAILED, PLACE);
   }
 }
 
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
-  HANDLE SOURCE = GetStdHandle(STD_INPUT_HANDLE);
-  static const bool CONVERTING = NEEDSCONVERSION(SOURCE);
+  HANDLE SOURCE = SYSTEMCALLS.GETSTDHANDLE(STD_INPUT_HANDLE);
+  if (SOURCE != INPUTSEEN) {
+    INPUTSEEN = SOURCE;
+    CONVERTING = NEEDSCONVERSION(SOURCE);
+    CARRIEDUNITS = 0;
+  }
   for (;;) {
     DWORD RECEIVED = 0;
     if (CONVERTING ? READCONVERTED(SOURCE, BUFFER, RECEIVED)
@@ -154,7 +181,7 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
       return 0;  // the writer has gone: the end of input
     }
     if (FAILURE == ERROR_NO_DATA) {
-      Sleep(NOWAITPAUSE);  // an empty pipe in PIPE_NOWAIT mode
+      SYSTEMCALLS.SLEEP(NOWAITPAUSE);  // an empty pipe in PIPE_NOWAIT mode
       continue;
     }
     FAILRUN(FAILURE, PLACE);
@@ -162,7 +189,8 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
 }
 
 void WRITEERROR(std::string_view BYTES) noexcept {
-  static_cast<void>(WRITEALL(GetStdHandle(STD_ERROR_HANDLE), BYTES));
+  static_cast<void>(
+      WRITEALL(SYSTEMCALLS.GETSTDHANDLE(STD_ERROR_HANDLE), BYTES));
 }
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,

@@ -1,0 +1,426 @@
+// The console's reading and writing on Windows, driven by scripted results
+// of the Win32 calls that it makes: what Windows documents for consoles,
+// pipes and files, including what wine does not do.
+#include "console/console_win32.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/linereader.h"
+#include "console/platform.h"
+
+namespace {
+
+using testing::ExitedWithCode;
+using testing::StartsWith;
+
+// What a standard handle of the script is, as the calls that ask tell it.
+struct FAKESTREAM {
+  bool CONSOLE = false;    // GetConsoleMode succeeds
+  bool NAMEDPIPE = false;  // GetNamedPipeInfo succeeds
+  DWORD FILETYPE = FILE_TYPE_PIPE;
+  DWORD PIPEFLAGS = 0;  // PIPE_SERVER_END, PIPE_TYPE_MESSAGE
+  DWORD OUTBUFFER = 4096;
+  DWORD INBUFFER = 4096;
+};
+
+constexpr FAKESTREAM CONSOLESTREAM{
+    .CONSOLE = true, .NAMEDPIPE = false, .FILETYPE = FILE_TYPE_CHAR};
+constexpr FAKESTREAM ANONYMOUSPIPE{.NAMEDPIPE = true};
+constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
+                                 .PIPEFLAGS = PIPE_TYPE_MESSAGE};
+constexpr FAKESTREAM DISKFILE{.FILETYPE = FILE_TYPE_DISK};
+
+// One call's result: the call the console is expected to make, its return
+// value, the last error it leaves (0: it leaves the error alone), and what it
+// delivers: bytes for ReadFile, UTF-16 for ReadConsoleW; for WriteFile, how
+// many bytes it takes (all unless told).
+struct STEP {
+  enum CALLKIND { READFILE, READCONSOLE, WRITEFILE } CALL = READFILE;
+  BOOL RESULT = TRUE;
+  DWORD LASTERROR = 0;
+  std::string BYTES{};
+  std::wstring UNITS{};
+  DWORD TAKES = MAXDWORD;
+};
+
+STEP BYTESREAD(std::string BYTES) {
+  return {.CALL = STEP::READFILE, .BYTES = std::move(BYTES)};
+}
+STEP READFAILS(DWORD LASTERROR, std::string BYTES = "") {
+  return {.CALL = STEP::READFILE,
+          .RESULT = FALSE,
+          .LASTERROR = LASTERROR,
+          .BYTES = std::move(BYTES)};
+}
+STEP TYPED(std::wstring UNITS, DWORD LASTERROR = 0) {
+  return {.CALL = STEP::READCONSOLE,
+          .LASTERROR = LASTERROR,
+          .UNITS = std::move(UNITS)};
+}
+STEP CONSOLEFAILS(DWORD LASTERROR) {
+  return {.CALL = STEP::READCONSOLE, .RESULT = FALSE, .LASTERROR = LASTERROR};
+}
+STEP WRITETAKES(DWORD TAKES) {
+  return {.CALL = STEP::WRITEFILE, .TAKES = TAKES};
+}
+STEP WRITEFAILS(DWORD LASTERROR) {
+  return {.CALL = STEP::WRITEFILE, .RESULT = FALSE, .LASTERROR = LASTERROR};
+}
+
+// The script that the fake Win32 functions below follow, and what they saw.
+struct SCRIPT {
+  FAKESTREAM READFROM{};
+  FAKESTREAM WRITETO{};
+  UINT CONSOLECP = 437;
+  UINT ACP = 1252;
+  std::deque<STEP> STEPS{};
+  std::string WRITTEN{};
+  std::size_t PAUSES = 0;
+};
+
+SCRIPT THESCRIPT;
+
+// Each test's standard handles are new to the console, so that nothing it
+// learnt of an earlier test's carries over.
+std::uintptr_t HANDLEGENERATION = 0x1000;
+HANDLE FAKEINPUT = nullptr;
+HANDLE FAKEOUTPUT = nullptr;
+
+const FAKESTREAM* STREAMOF(HANDLE TARGET) {
+  if (TARGET == FAKEINPUT) {
+    return &THESCRIPT.READFROM;
+  }
+  if (TARGET == FAKEOUTPUT) {
+    return &THESCRIPT.WRITETO;
+  }
+  ADD_FAILURE() << "a call on a handle that the script does not know";
+  return nullptr;
+}
+
+// The next step, which must be of KIND; a step past the script's end is a
+// test failure and ends the stream.
+STEP NEXTSTEP(STEP::CALLKIND KIND) {
+  if (THESCRIPT.STEPS.empty()) {
+    ADD_FAILURE() << "a call past the end of the script";
+    return KIND == STEP::READFILE      ? READFAILS(ERROR_BROKEN_PIPE)
+           : KIND == STEP::READCONSOLE ? TYPED(L"")
+                                       : WRITEFAILS(ERROR_NO_DATA);
+  }
+  STEP NEXT = THESCRIPT.STEPS.front();
+  THESCRIPT.STEPS.pop_front();
+  EXPECT_EQ(NEXT.CALL, KIND) << "the console made another call than the "
+                                "script expected";
+  return NEXT;
+}
+
+void LEAVEERROR(DWORD LASTERROR) {
+  if (LASTERROR != 0) {
+    SetLastError(LASTERROR);
+  }
+}
+
+HANDLE WINAPI FAKEGETSTDHANDLE(DWORD WHICH) {
+  if (WHICH == STD_INPUT_HANDLE) {
+    return FAKEINPUT;
+  }
+  if (WHICH == STD_OUTPUT_HANDLE) {
+    return FAKEOUTPUT;
+  }
+  return GetStdHandle(WHICH);
+}
+
+BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  if (STREAM == nullptr || !STREAM->CONSOLE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *MODE = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  return TRUE;
+}
+
+UINT WINAPI FAKEGETCONSOLECP() { return THESCRIPT.CONSOLECP; }
+
+UINT WINAPI FAKEGETACP() { return THESCRIPT.ACP; }
+
+BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
+                            LPDWORD RECEIVED, LPVOID /*CONTROL*/) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  EXPECT_TRUE(STREAM != nullptr && STREAM->CONSOLE)
+      << "ReadConsoleW on a handle that is no console";
+  STEP NEXT = NEXTSTEP(STEP::READCONSOLE);
+  // What does not fit waits for the next read, as a console's line does.
+  if (NEXT.UNITS.size() > WANTED) {
+    STEP REST = NEXT;
+    REST.UNITS.erase(0, WANTED);
+    THESCRIPT.STEPS.push_front(REST);
+    NEXT.UNITS.resize(WANTED);
+  }
+  std::copy(NEXT.UNITS.begin(), NEXT.UNITS.end(),
+            static_cast<wchar_t*>(BUFFER));
+  *RECEIVED = static_cast<DWORD>(NEXT.UNITS.size());
+  LEAVEERROR(NEXT.LASTERROR);
+  return NEXT.RESULT;
+}
+
+BOOL WINAPI FAKEREADFILE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
+                         LPDWORD RECEIVED, LPOVERLAPPED OPERATION) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  EXPECT_TRUE(STREAM != nullptr && !STREAM->CONSOLE) << "ReadFile on a console";
+  const STEP NEXT = NEXTSTEP(STEP::READFILE);
+  EXPECT_LE(NEXT.BYTES.size(), WANTED) << "the script delivers too much";
+  const auto COUNT =
+      static_cast<DWORD>(std::min<std::size_t>(NEXT.BYTES.size(), WANTED));
+  std::copy_n(NEXT.BYTES.begin(), COUNT, static_cast<char*>(BUFFER));
+  static_cast<void>(OPERATION);
+  if (RECEIVED != nullptr) {
+    *RECEIVED = COUNT;
+  }
+  LEAVEERROR(NEXT.LASTERROR);
+  return NEXT.RESULT;
+}
+
+BOOL WINAPI FAKEWRITEFILE(HANDLE TARGET, LPCVOID BYTES, DWORD AMOUNT,
+                          LPDWORD WRITTEN, LPOVERLAPPED OPERATION) {
+  if (TARGET != FAKEOUTPUT) {
+    // Standard error: the failure report, on the real stream.
+    return WriteFile(TARGET, BYTES, AMOUNT, WRITTEN, OPERATION);
+  }
+  const STEP NEXT = NEXTSTEP(STEP::WRITEFILE);
+  const DWORD COUNT = NEXT.RESULT != FALSE ? std::min(AMOUNT, NEXT.TAKES) : 0;
+  THESCRIPT.WRITTEN.append(static_cast<const char*>(BYTES), COUNT);
+  if (WRITTEN != nullptr) {
+    *WRITTEN = COUNT;
+  }
+  LEAVEERROR(NEXT.LASTERROR);
+  return NEXT.RESULT;
+}
+
+int WINAPI FAKEWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
+                               int WIDECOUNT, LPSTR BYTES, int BYTECOUNT,
+                               LPCCH DEFAULTCHAR, LPBOOL USEDDEFAULT) {
+  EXPECT_EQ(CODEPAGE, THESCRIPT.ACP)
+      << "console input is converted into the ANSI code page";
+  return WideCharToMultiByte(CODEPAGE, FLAGS, WIDE, WIDECOUNT, BYTES, BYTECOUNT,
+                             DEFAULTCHAR, USEDDEFAULT);
+}
+
+void WINAPI FAKESLEEP(DWORD /*MILLISECONDS*/) { ++THESCRIPT.PAUSES; }
+
+constexpr WIN32CALLS SCRIPTEDCALLS{
+    .GETSTDHANDLE = &FAKEGETSTDHANDLE,
+    .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
+    .GETCONSOLECP = &FAKEGETCONSOLECP,
+    .GETACP = &FAKEGETACP,
+    .READCONSOLE = &FAKEREADCONSOLE,
+    .READFILE = &FAKEREADFILE,
+    .WRITEFILE = &FAKEWRITEFILE,
+    .WIDETOMULTIBYTE = &FAKEWIDETOMULTIBYTE,
+    .SLEEP = &FAKESLEEP,
+};
+
+// Puts SCRIPT in the system's place, with new standard handles.
+void FOLLOW(SCRIPT SCRIPTED) {
+  THESCRIPT = std::move(SCRIPTED);
+  FAKEINPUT = reinterpret_cast<HANDLE>(HANDLEGENERATION++);
+  FAKEOUTPUT = reinterpret_cast<HANDLE>(HANDLEGENERATION++);
+  SYSTEMCALLS = SCRIPTEDCALLS;
+}
+
+// Each test runs on a script of its own and leaves the system's own calls in
+// place.
+class SCRIPTED : public testing::Test {
+ protected:
+  void TearDown() override {
+    SYSTEMCALLS = SAVED;
+    EXPECT_TRUE(THESCRIPT.STEPS.empty()) << "the console stopped early";
+  }
+
+ private:
+  WIN32CALLS SAVED = SYSTEMCALLS;
+};
+
+// The bytes of each READINPUT until the one that gives none, the end of
+// input, or until PIECES have been read.
+std::vector<std::string> READPIECES(std::size_t PIECES) {
+  std::vector<std::string> GOT;
+  std::array<char, INPUTBLOCK> BUFFER{};
+  while (GOT.size() < PIECES) {
+    const std::size_t COUNT = READINPUT(BUFFER, nullptr);
+    GOT.emplace_back(BUFFER.data(), COUNT);
+    if (COUNT == 0) {
+      break;
+    }
+  }
+  return GOT;
+}
+
+struct READCASE {
+  const char* NAME;
+  FAKESTREAM READFROM;
+  UINT CONSOLECP;
+  UINT ACP;
+  std::vector<STEP> STEPS;
+  // What each READINPUT gives; "" is the end of input.
+  std::vector<std::string> PIECES;
+  // How many times the reader pauses before it reads again.
+  std::size_t PAUSES = 0;
+};
+
+void PrintTo(const READCASE& CASE, std::ostream* SHOWN) { *SHOWN << CASE.NAME; }
+
+class SCRIPTEDREADING : public SCRIPTED,
+                        public testing::WithParamInterface<READCASE> {};
+
+TEST_P(SCRIPTEDREADING, GivesTheBytesOfEachReadAndTheEndOfInput) {
+  const READCASE& CASE = GetParam();
+  FOLLOW({.READFROM = CASE.READFROM,
+          .CONSOLECP = CASE.CONSOLECP,
+          .ACP = CASE.ACP,
+          .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+  EXPECT_EQ(READPIECES(CASE.PIECES.size()), CASE.PIECES);
+  EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WIN32CONSOLE, SCRIPTEDREADING,
+    testing::Values(READCASE{"PipeDataThenTheWriterGone",
+                             ANONYMOUSPIPE,
+                             437,
+                             1252,
+                             {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
+                              READFAILS(ERROR_BROKEN_PIPE)},
+                             {"D\r\n", "C\r\nA", ""}},
+                    READCASE{"EmptyNonBlockingPipeIsWaitedOut",
+                             ANONYMOUSPIPE,
+                             437,
+                             1252,
+                             {READFAILS(ERROR_NO_DATA),
+                              READFAILS(ERROR_NO_DATA), BYTESREAD("D\r\n")},
+                             {"D\r\n"},
+                             2},
+                    READCASE{"FileToItsEnd",
+                             DISKFILE,
+                             437,
+                             1252,
+                             {BYTESREAD("D\r\n"), BYTESREAD("")},
+                             {"D\r\n", ""}},
+                    READCASE{"ConsoleLineConvertedIntoTheAnsiCodePage",
+                             CONSOLESTREAM,
+                             437,
+                             1252,
+                             {TYPED(L"caf\u00e9\r\n")},
+                             {"caf\xe9\r\n"}},
+                    READCASE{"SurrogatePairSplitBetweenTwoConsoleReads",
+                             CONSOLESTREAM,
+                             437,
+                             65001,
+                             {TYPED(L"x\xd83d"), TYPED(L"\xde00\r\n")},
+                             {"x", "\xf0\x9f\x98\x80\r\n"}}),
+    [](const testing::TestParamInfo<READCASE>& INFO) {
+      return INFO.param.NAME;
+    });
+
+struct READFAILURECASE {
+  const char* NAME;
+  FAKESTREAM READFROM;
+  std::vector<STEP> STEPS;
+  std::uint32_t CODE;
+};
+
+void PrintTo(const READFAILURECASE& CASE, std::ostream* SHOWN) {
+  *SHOWN << CASE.NAME;
+}
+
+// The run ends in the child process that the death test starts, so the
+// script never replaces the parent's calls.
+class SCRIPTEDREADINGDEATH : public testing::TestWithParam<READFAILURECASE> {};
+
+TEST_P(SCRIPTEDREADINGDEATH, EndsTheRunWithTheCodeOfTheFailure) {
+  const READFAILURECASE& CASE = GetParam();
+  const std::string REPORT =
+      "Runtime error " + std::to_string(CASE.CODE) + " at $";
+  EXPECT_EXIT(
+      {
+        FOLLOW({.READFROM = CASE.READFROM,
+                .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+        READPIECES(CASE.STEPS.size() + 1);
+        std::_Exit(0);
+      },
+      ExitedWithCode(static_cast<int>(CASE.CODE)), StartsWith(REPORT));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WIN32CONSOLE, SCRIPTEDREADINGDEATH,
+    testing::Values(READFAILURECASE{"InvalidHandle",
+                                    ANONYMOUSPIPE,
+                                    {READFAILS(ERROR_INVALID_HANDLE)},
+                                    ERROR_INVALID_HANDLE},
+                    READFAILURECASE{"FailedConsoleRead",
+                                    CONSOLESTREAM,
+                                    {CONSOLEFAILS(ERROR_NOT_ENOUGH_MEMORY)},
+                                    ERROR_NOT_ENOUGH_MEMORY}),
+    [](const testing::TestParamInfo<READFAILURECASE>& INFO) {
+      return INFO.param.NAME;
+    });
+
+struct WRITECASE {
+  const char* NAME;
+  FAKESTREAM WRITETO;
+  std::vector<STEP> STEPS;
+  std::size_t PAUSES = 0;
+};
+
+void PrintTo(const WRITECASE& CASE, std::ostream* SHOWN) {
+  *SHOWN << CASE.NAME;
+}
+
+class SCRIPTEDWRITING : public SCRIPTED,
+                        public testing::WithParamInterface<WRITECASE> {};
+
+const std::string LINE = "What is a function (mod 6D)?\r\n";
+
+TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
+  const WRITECASE& CASE = GetParam();
+  FOLLOW({.WRITETO = CASE.WRITETO,
+          .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+  WRITEOUTPUT(LINE, nullptr);
+  EXPECT_EQ(THESCRIPT.WRITTEN, LINE);
+  EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WIN32CONSOLE, SCRIPTEDWRITING,
+    testing::Values(WRITECASE{"InOneWrite", ANONYMOUSPIPE, {WRITETAKES(100)}},
+                    WRITECASE{"PartialWritesContinued",
+                              ANONYMOUSPIPE,
+                              {WRITETAKES(5), WRITETAKES(7), WRITETAKES(100)}},
+                    WRITECASE{"FullNonBlockingPipeWaitedOut",
+                              MESSAGEPIPE,
+                              {WRITETAKES(0), WRITETAKES(0), WRITETAKES(100)},
+                              2}),
+    [](const testing::TestParamInfo<WRITECASE>& INFO) {
+      return INFO.param.NAME;
+    });
+
+TEST(SCRIPTEDWRITINGDEATH, RefusedWriteEndsTheRunWithCode101) {
+  EXPECT_EXIT(
+      {
+        FOLLOW(
+            {.WRITETO = ANONYMOUSPIPE, .STEPS = {WRITEFAILS(ERROR_NO_DATA)}});
+        WRITEOUTPUT(LINE, nullptr);
+        std::_Exit(0);
+      },
+      ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
+}
+
+}  // namespace
