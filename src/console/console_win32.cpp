@@ -184,7 +184,9 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
       SYSTEMCALLS.SLEEP(NOWAITPAUSE);  // an empty pipe in PIPE_NOWAIT mode
       continue;
     }
-    FAILRUN(FAILURE, PLACE);
+    // A failed read that sets no error is still a failure: reported as 0
+    // it would end the run as if all had gone well.
+    FAILRUN(FAILURE != 0 ? FAILURE : ERROR_READ_FAULT, PLACE);
   }
 }
 

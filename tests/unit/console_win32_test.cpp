@@ -40,7 +40,8 @@ constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
 constexpr FAKESTREAM DISKFILE{.FILETYPE = FILE_TYPE_DISK};
 
 // One call's result: the call the console is expected to make, its return
-// value, the last error it leaves (0: it leaves the error alone), and what it
+// value, the last error it leaves (a failure always sets it, 0 included; a
+// success that gives 0 leaves the error as it was), and what it
 // delivers: bytes for ReadFile, UTF-16 for ReadConsoleW; for WriteFile, how
 // many bytes it takes (all unless told).
 struct STEP {
@@ -122,9 +123,9 @@ STEP NEXTSTEP(STEP::CALLKIND KIND) {
   return NEXT;
 }
 
-void LEAVEERROR(DWORD LASTERROR) {
-  if (LASTERROR != 0) {
-    SetLastError(LASTERROR);
+void LEAVEERROR(const STEP& DONE) {
+  if (DONE.RESULT == FALSE || DONE.LASTERROR != 0) {
+    SetLastError(DONE.LASTERROR);
   }
 }
 
@@ -168,7 +169,7 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   std::copy(NEXT.UNITS.begin(), NEXT.UNITS.end(),
             static_cast<wchar_t*>(BUFFER));
   *RECEIVED = static_cast<DWORD>(NEXT.UNITS.size());
-  LEAVEERROR(NEXT.LASTERROR);
+  LEAVEERROR(NEXT);
   return NEXT.RESULT;
 }
 
@@ -185,7 +186,7 @@ BOOL WINAPI FAKEREADFILE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   if (RECEIVED != nullptr) {
     *RECEIVED = COUNT;
   }
-  LEAVEERROR(NEXT.LASTERROR);
+  LEAVEERROR(NEXT);
   return NEXT.RESULT;
 }
 
@@ -201,7 +202,7 @@ BOOL WINAPI FAKEWRITEFILE(HANDLE TARGET, LPCVOID BYTES, DWORD AMOUNT,
   if (WRITTEN != nullptr) {
     *WRITTEN = COUNT;
   }
-  LEAVEERROR(NEXT.LASTERROR);
+  LEAVEERROR(NEXT);
   return NEXT.RESULT;
 }
 
@@ -368,7 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
                     READFAILURECASE{"FailedConsoleRead",
                                     CONSOLESTREAM,
                                     {CONSOLEFAILS(ERROR_NOT_ENOUGH_MEMORY)},
-                                    ERROR_NOT_ENOUGH_MEMORY}),
+                                    ERROR_NOT_ENOUGH_MEMORY},
+                    // Reported as 0, a failure would end the run as if all
+                    // had gone well.
+                    READFAILURECASE{"PipeReadFailedWithoutAnErrorCode",
+                                    ANONYMOUSPIPE,
+                                    {READFAILS(0)},
+                                    ERROR_READ_FAULT},
+                    READFAILURECASE{"ConsoleReadFailedWithoutAnErrorCode",
+                                    CONSOLESTREAM,
+                                    {CONSOLEFAILS(0)},
+                                    ERROR_READ_FAULT}),
     [](const testing::TestParamInfo<READFAILURECASE>& INFO) {
       return INFO.param.NAME;
     });
