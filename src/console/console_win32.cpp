@@ -16,7 +16,6 @@ const std::string_view LINEBREAKBYTES = "\r\n";
 WIN32CALLS SYSTEMCALLS{
     .GETSTDHANDLE = &::GetStdHandle,
     .GETCONSOLEMODE = &::GetConsoleMode,
-    .GETCONSOLECP = &::GetConsoleCP,
     .GETACP = &::GetACP,
     .READCONSOLE = &::ReadConsoleW,
     .READFILE = &::ReadFile,
@@ -49,21 +48,29 @@ bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
   return true;
 }
 
-// Whether SOURCE is a console whose input code page is not the ANSI code page
-// in which the program's texts are compared.
-bool NEEDSCONVERSION(HANDLE SOURCE) noexcept {
-  DWORD MODE = 0;
-  return SYSTEMCALLS.GETCONSOLEMODE(SOURCE, &MODE) != FALSE &&
-         SYSTEMCALLS.GETCONSOLECP() != SYSTEMCALLS.GETACP();
-}
+// What one read of standard input came to.
+struct OUTCOME {
+  enum KIND { DATA, END, AGAIN, WAIT, FAILURE } WHAT = END;
+  // The bytes stored, or the error of a failure.
+  DWORD COUNT = 0;
+};
 
-// Reads the bytes of SOURCE as they come; false, with the error set, when
-// the read fails.
-bool READBYTES(HANDLE SOURCE, std::span<char> BUFFER,
-               DWORD& RECEIVED) noexcept {
-  return SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
-                              static_cast<DWORD>(BUFFER.size()), &RECEIVED,
-                              nullptr) != FALSE;
+// Reads the bytes of SOURCE as they come.
+OUTCOME READBYTES(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
+  DWORD RECEIVED = 0;
+  if (SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
+                           static_cast<DWORD>(BUFFER.size()), &RECEIVED,
+                           nullptr) != FALSE) {
+    return {RECEIVED != 0 ? OUTCOME::DATA : OUTCOME::END, RECEIVED};
+  }
+  const DWORD FAILURE = GetLastError();
+  if (FAILURE == ERROR_BROKEN_PIPE || FAILURE == ERROR_HANDLE_EOF) {
+    return {OUTCOME::END};  // the writer has gone
+  }
+  if (FAILURE == ERROR_NO_DATA) {
+    return {OUTCOME::WAIT};  // an empty pipe in PIPE_NOWAIT mode
+  }
+  return {OUTCOME::FAILURE, FAILURE};
 }
 
 // Console input read as UTF-16; a high surrogate that ended the last read
@@ -72,45 +79,44 @@ std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
 
 // The standard input handle that the reader last found, and whether it is a
-// console read as UTF-16 and converted.
+// console.
 HANDLE INPUTSEEN = nullptr;
-bool CONVERTING = false;
+bool FROMCONSOLE = false;
 
 // Reads the console SOURCE as UTF-16 and stores what it read in BUFFER in the
-// ANSI code page; false, with the error set, when the read or the conversion
-// fails.
-bool READCONVERTED(HANDLE SOURCE, std::span<char> BUFFER,
-                   DWORD& RECEIVED) noexcept {
+// ANSI code page, the code page of the program's own texts. Every console is
+// read so: ReadFile would give the console's own code page, NUL bytes for
+// what is not ASCII where that is UTF-8 (Windows 10).
+OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
   // A UTF-16 unit becomes at most three bytes in any ANSI code page.
   const std::span<wchar_t> WIDE =
       std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
-  for (;;) {
-    DWORD COUNT = 0;
-    const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
-    if (SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
-                                static_cast<DWORD>(FREE.size()), &COUNT,
-                                nullptr) == FALSE) {
-      return false;
-    }
-    if (COUNT == 0) {
-      RECEIVED = 0;
-      return true;
-    }
-    COUNT += CARRIEDUNITS;
-    CARRIEDUNITS = IS_HIGH_SURROGATE(WIDE[COUNT - 1]) ? 1 : 0;
-    const DWORD WHOLE = COUNT - CARRIEDUNITS;
-    if (WHOLE == 0) {
-      continue;  // a lone high surrogate, already at the start
-    }
-    const int STORED = SYSTEMCALLS.WIDETOMULTIBYTE(
-        SYSTEMCALLS.GETACP(), 0, WIDE.data(), static_cast<int>(WHOLE),
-        BUFFER.data(), static_cast<int>(BUFFER.size()), nullptr, nullptr);
-    if (CARRIEDUNITS != 0) {
-      WIDE[0] = WIDE[COUNT - 1];
-    }
-    RECEIVED = static_cast<DWORD>(STORED);
-    return STORED > 0;
+  const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
+  DWORD COUNT = 0;
+  if (SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
+                              static_cast<DWORD>(FREE.size()), &COUNT,
+                              nullptr) == FALSE) {
+    return {OUTCOME::FAILURE, GetLastError()};
   }
+  if (COUNT == 0) {
+    return {OUTCOME::END};
+  }
+  COUNT += CARRIEDUNITS;
+  CARRIEDUNITS = IS_HIGH_SURROGATE(WIDE[COUNT - 1]) ? 1 : 0;
+  const DWORD WHOLE = COUNT - CARRIEDUNITS;
+  if (WHOLE == 0) {
+    return {OUTCOME::AGAIN};  // a lone high surrogate, already at the start
+  }
+  const int STORED = SYSTEMCALLS.WIDETOMULTIBYTE(
+      SYSTEMCALLS.GETACP(), 0, WIDE.data(), static_cast<int>(WHOLE),
+      BUFFER.data(), static_cast<int>(BUFFER.size()), nullptr, nullptr);
+  if (CARRIEDUNITS != 0) {
+    WIDE[0] = WIDE[COUNT - 1];
+  }
+  if (STORED <= 0) {
+    return {OUTCOME::FAILURE, GetLastError()};
+  }
+  return {OUTCOME::DATA, static_cast<DWORD>(STORED)};
 }
 
 // The image base that the program file at MODULE asks for, or 0 when it
@@ -166,27 +172,29 @@ void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
   HANDLE SOURCE = SYSTEMCALLS.GETSTDHANDLE(STD_INPUT_HANDLE);
   if (SOURCE != INPUTSEEN) {
+    DWORD MODE = 0;
     INPUTSEEN = SOURCE;
-    CONVERTING = NEEDSCONVERSION(SOURCE);
+    FROMCONSOLE = SYSTEMCALLS.GETCONSOLEMODE(SOURCE, &MODE) != FALSE;
     CARRIEDUNITS = 0;
   }
   for (;;) {
-    DWORD RECEIVED = 0;
-    if (CONVERTING ? READCONVERTED(SOURCE, BUFFER, RECEIVED)
-                   : READBYTES(SOURCE, BUFFER, RECEIVED)) {
-      return RECEIVED;
+    const OUTCOME READ =
+        FROMCONSOLE ? READCONSOLE(SOURCE, BUFFER) : READBYTES(SOURCE, BUFFER);
+    switch (READ.WHAT) {
+      case OUTCOME::DATA:
+        return READ.COUNT;
+      case OUTCOME::END:
+        return 0;
+      case OUTCOME::AGAIN:
+        break;
+      case OUTCOME::WAIT:
+        SYSTEMCALLS.SLEEP(NOWAITPAUSE);
+        break;
+      case OUTCOME::FAILURE:
+        // A failed read that sets no error is still a failure: reported as 0
+        // it would end the run as if all had gone well.
+        FAILRUN(READ.COUNT != 0 ? READ.COUNT : ERROR_READ_FAULT, PLACE);
     }
-    const DWORD FAILURE = GetLastError();
-    if (FAILURE == ERROR_BROKEN_PIPE || FAILURE == ERROR_HANDLE_EOF) {
-      return 0;  // the writer has gone: the end of input
-    }
-    if (FAILURE == ERROR_NO_DATA) {
-      SYSTEMCALLS.SLEEP(NOWAITPAUSE);  // an empty pipe in PIPE_NOWAIT mode
-      continue;
-    }
-    // A failed read that sets no error is still a failure: reported as 0
-    // it would end the run as if all had gone well.
-    FAILRUN(FAILURE != 0 ? FAILURE : ERROR_READ_FAULT, PLACE);
   }
 }
 

@@ -11,7 +11,6 @@
 struct WIN32CALLS {
   decltype(&::GetStdHandle) GETSTDHANDLE;
   decltype(&::GetConsoleMode) GETCONSOLEMODE;
-  decltype(&::GetConsoleCP) GETCONSOLECP;
   decltype(&::GetACP) GETACP;
   decltype(&::ReadConsoleW) READCONSOLE;
   decltype(&::ReadFile) READFILE;

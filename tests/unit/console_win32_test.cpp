@@ -81,7 +81,6 @@ STEP WRITEFAILS(DWORD LASTERROR) {
 struct SCRIPT {
   FAKESTREAM READFROM{};
   FAKESTREAM WRITETO{};
-  UINT CONSOLECP = 437;
   UINT ACP = 1252;
   std::deque<STEP> STEPS{};
   std::string WRITTEN{};
@@ -148,8 +147,6 @@ BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
   *MODE = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
   return TRUE;
 }
-
-UINT WINAPI FAKEGETCONSOLECP() { return THESCRIPT.CONSOLECP; }
 
 UINT WINAPI FAKEGETACP() { return THESCRIPT.ACP; }
 
@@ -220,7 +217,6 @@ void WINAPI FAKESLEEP(DWORD /*MILLISECONDS*/) { ++THESCRIPT.PAUSES; }
 constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETSTDHANDLE = &FAKEGETSTDHANDLE,
     .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
-    .GETCONSOLECP = &FAKEGETCONSOLECP,
     .GETACP = &FAKEGETACP,
     .READCONSOLE = &FAKEREADCONSOLE,
     .READFILE = &FAKEREADFILE,
@@ -268,7 +264,6 @@ std::vector<std::string> READPIECES(std::size_t PIECES) {
 struct READCASE {
   const char* NAME;
   FAKESTREAM READFROM;
-  UINT CONSOLECP;
   UINT ACP;
   std::vector<STEP> STEPS;
   // What each READINPUT gives; "" is the end of input.
@@ -285,7 +280,6 @@ class SCRIPTEDREADING : public SCRIPTED,
 TEST_P(SCRIPTEDREADING, GivesTheBytesOfEachReadAndTheEndOfInput) {
   const READCASE& CASE = GetParam();
   FOLLOW({.READFROM = CASE.READFROM,
-          .CONSOLECP = CASE.CONSOLECP,
           .ACP = CASE.ACP,
           .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
   EXPECT_EQ(READPIECES(CASE.PIECES.size()), CASE.PIECES);
@@ -296,14 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDREADING,
     testing::Values(READCASE{"PipeDataThenTheWriterGone",
                              ANONYMOUSPIPE,
-                             437,
                              1252,
                              {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
                               READFAILS(ERROR_BROKEN_PIPE)},
                              {"D\r\n", "C\r\nA", ""}},
                     READCASE{"EmptyNonBlockingPipeIsWaitedOut",
                              ANONYMOUSPIPE,
-                             437,
                              1252,
                              {READFAILS(ERROR_NO_DATA),
                               READFAILS(ERROR_NO_DATA), BYTESREAD("D\r\n")},
@@ -311,22 +303,32 @@ INSTANTIATE_TEST_SUITE_P(
                              2},
                     READCASE{"FileToItsEnd",
                              DISKFILE,
-                             437,
                              1252,
                              {BYTESREAD("D\r\n"), BYTESREAD("")},
                              {"D\r\n", ""}},
                     READCASE{"ConsoleLineConvertedIntoTheAnsiCodePage",
                              CONSOLESTREAM,
-                             437,
                              1252,
                              {TYPED(L"caf\u00e9\r\n")},
                              {"caf\xe9\r\n"}},
                     READCASE{"SurrogatePairSplitBetweenTwoConsoleReads",
                              CONSOLESTREAM,
-                             437,
                              65001,
                              {TYPED(L"x\xd83d"), TYPED(L"\xde00\r\n")},
-                             {"x", "\xf0\x9f\x98\x80\r\n"}}),
+                             {"x", "\xf0\x9f\x98\x80\r\n"}},
+                    // Every console is read as UTF-16 whatever its code page:
+                    // read raw with ReadFile, one in code page 65001 gives
+                    // NUL bytes for what is not ASCII (Windows 10).
+                    READCASE{"Utf8ConsoleReadAsUtf16Too",
+                             CONSOLESTREAM,
+                             65001,
+                             {TYPED(L"caf\u00e9\r\n")},
+                             {"caf\xc3\xa9\r\n"}},
+                    READCASE{"ControlZThenEnterReachesTheLineReader",
+                             CONSOLESTREAM,
+                             1252,
+                             {TYPED(L"ab\x1a\r\n")},
+                             {"ab\x1a\r\n"}}),
     [](const testing::TestParamInfo<READCASE>& INFO) {
       return INFO.param.NAME;
     });
