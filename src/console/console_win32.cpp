@@ -30,6 +30,13 @@ namespace {
 // empty; the wait before trying again, in milliseconds.
 constexpr DWORD NOWAITPAUSE = 1;
 
+// The wait after Ctrl+C or Ctrl+Break interrupted a console read, before the
+// next, in milliseconds. The default handler ends the process on a thread
+// of its own meanwhile; ending the run at the interrupted read would beat it
+// to the end and exit 0, as if the input had ended. A process that inherited
+// "ignore Ctrl+C" reads on.
+constexpr DWORD INTERRUPTPAUSE = 100;
+
 // Writes all of BYTES to TARGET; returns false when it cannot.
 bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
   while (!BYTES.empty()) {
@@ -50,7 +57,7 @@ bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
 
 // What one read of standard input came to.
 struct OUTCOME {
-  enum KIND { DATA, END, AGAIN, WAIT, FAILURE } WHAT = END;
+  enum KIND { DATA, END, AGAIN, WAIT, INTERRUPTED, FAILURE } WHAT = END;
   // The bytes stored, or the error of a failure.
   DWORD COUNT = 0;
 };
@@ -93,9 +100,17 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
       std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
   const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
   DWORD COUNT = 0;
-  if (SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
-                              static_cast<DWORD>(FREE.size()), &COUNT,
-                              nullptr) == FALSE) {
+  // A read that Ctrl+C or Ctrl+Break interrupts gives no characters and
+  // ERROR_OPERATION_ABORTED; a read that ends with none leaves the error as
+  // it was, so an earlier call's must not stand.
+  SetLastError(0);
+  const bool READ = SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
+                                            static_cast<DWORD>(FREE.size()),
+                                            &COUNT, nullptr) != FALSE;
+  if ((!READ || COUNT == 0) && GetLastError() == ERROR_OPERATION_ABORTED) {
+    return {OUTCOME::INTERRUPTED};
+  }
+  if (!READ) {
     return {OUTCOME::FAILURE, GetLastError()};
   }
   if (COUNT == 0) {
@@ -189,6 +204,9 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
         break;
       case OUTCOME::WAIT:
         SYSTEMCALLS.SLEEP(NOWAITPAUSE);
+        break;
+      case OUTCOME::INTERRUPTED:
+        SYSTEMCALLS.SLEEP(INTERRUPTPAUSE);
         break;
       case OUTCOME::FAILURE:
         // A failed read that sets no error is still a failure: reported as 0

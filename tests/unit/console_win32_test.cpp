@@ -107,12 +107,12 @@ const FAKESTREAM* STREAMOF(HANDLE TARGET) {
 }
 
 // The next step, which must be of KIND; a step past the script's end is a
-// test failure and ends the stream.
+// test failure and ends the stream, or the run.
 STEP NEXTSTEP(STEP::CALLKIND KIND) {
   if (THESCRIPT.STEPS.empty()) {
     ADD_FAILURE() << "a call past the end of the script";
     return KIND == STEP::READFILE      ? READFAILS(ERROR_BROKEN_PIPE)
-           : KIND == STEP::READCONSOLE ? TYPED(L"")
+           : KIND == STEP::READCONSOLE ? CONSOLEFAILS(ERROR_INVALID_HANDLE)
                                        : WRITEFAILS(ERROR_NO_DATA);
   }
   STEP NEXT = THESCRIPT.STEPS.front();
@@ -270,6 +270,8 @@ struct READCASE {
   std::vector<std::string> PIECES;
   // How many times the reader pauses before it reads again.
   std::size_t PAUSES = 0;
+  // The last error that an earlier call left.
+  DWORD EARLIERERROR = 0;
 };
 
 void PrintTo(const READCASE& CASE, std::ostream* SHOWN) { *SHOWN << CASE.NAME; }
@@ -282,53 +284,77 @@ TEST_P(SCRIPTEDREADING, GivesTheBytesOfEachReadAndTheEndOfInput) {
   FOLLOW({.READFROM = CASE.READFROM,
           .ACP = CASE.ACP,
           .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+  SetLastError(CASE.EARLIERERROR);
   EXPECT_EQ(READPIECES(CASE.PIECES.size()), CASE.PIECES);
   EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDREADING,
-    testing::Values(READCASE{"PipeDataThenTheWriterGone",
-                             ANONYMOUSPIPE,
-                             1252,
-                             {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
-                              READFAILS(ERROR_BROKEN_PIPE)},
-                             {"D\r\n", "C\r\nA", ""}},
-                    READCASE{"EmptyNonBlockingPipeIsWaitedOut",
-                             ANONYMOUSPIPE,
-                             1252,
-                             {READFAILS(ERROR_NO_DATA),
-                              READFAILS(ERROR_NO_DATA), BYTESREAD("D\r\n")},
-                             {"D\r\n"},
-                             2},
-                    READCASE{"FileToItsEnd",
-                             DISKFILE,
-                             1252,
-                             {BYTESREAD("D\r\n"), BYTESREAD("")},
-                             {"D\r\n", ""}},
-                    READCASE{"ConsoleLineConvertedIntoTheAnsiCodePage",
-                             CONSOLESTREAM,
-                             1252,
-                             {TYPED(L"caf\u00e9\r\n")},
-                             {"caf\xe9\r\n"}},
-                    READCASE{"SurrogatePairSplitBetweenTwoConsoleReads",
-                             CONSOLESTREAM,
-                             65001,
-                             {TYPED(L"x\xd83d"), TYPED(L"\xde00\r\n")},
-                             {"x", "\xf0\x9f\x98\x80\r\n"}},
-                    // Every console is read as UTF-16 whatever its code page:
-                    // read raw with ReadFile, one in code page 65001 gives
-                    // NUL bytes for what is not ASCII (Windows 10).
-                    READCASE{"Utf8ConsoleReadAsUtf16Too",
-                             CONSOLESTREAM,
-                             65001,
-                             {TYPED(L"caf\u00e9\r\n")},
-                             {"caf\xc3\xa9\r\n"}},
-                    READCASE{"ControlZThenEnterReachesTheLineReader",
-                             CONSOLESTREAM,
-                             1252,
-                             {TYPED(L"ab\x1a\r\n")},
-                             {"ab\x1a\r\n"}}),
+    testing::Values(
+        READCASE{"PipeDataThenTheWriterGone",
+                 ANONYMOUSPIPE,
+                 1252,
+                 {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
+                  READFAILS(ERROR_BROKEN_PIPE)},
+                 {"D\r\n", "C\r\nA", ""}},
+        READCASE{"EmptyNonBlockingPipeIsWaitedOut",
+                 ANONYMOUSPIPE,
+                 1252,
+                 {READFAILS(ERROR_NO_DATA), READFAILS(ERROR_NO_DATA),
+                  BYTESREAD("D\r\n")},
+                 {"D\r\n"},
+                 2},
+        READCASE{"FileToItsEnd",
+                 DISKFILE,
+                 1252,
+                 {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 {"D\r\n", ""}},
+        READCASE{"ConsoleLineConvertedIntoTheAnsiCodePage",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"caf\u00e9\r\n")},
+                 {"caf\xe9\r\n"}},
+        READCASE{"SurrogatePairSplitBetweenTwoConsoleReads",
+                 CONSOLESTREAM,
+                 65001,
+                 {TYPED(L"x\xd83d"), TYPED(L"\xde00\r\n")},
+                 {"x", "\xf0\x9f\x98\x80\r\n"}},
+        // Every console is read as UTF-16 whatever its code page:
+        // read raw with ReadFile, one in code page 65001 gives
+        // NUL bytes for what is not ASCII (Windows 10).
+        READCASE{"Utf8ConsoleReadAsUtf16Too",
+                 CONSOLESTREAM,
+                 65001,
+                 {TYPED(L"caf\u00e9\r\n")},
+                 {"caf\xc3\xa9\r\n"}},
+        READCASE{"ControlZThenEnterReachesTheLineReader",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"ab\x1a\r\n")},
+                 {"ab\x1a\r\n"}},
+        // Ctrl+C or Ctrl+Break during a read: the default handler
+        // ends the process on a thread of its own meanwhile, and a
+        // process that ignores Ctrl+C reads on.
+        READCASE{"CtrlCInterruptsAConsoleRead",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"", ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
+                 {"D\r\n"},
+                 1},
+        READCASE{"CtrlCFailsAConsoleRead",
+                 CONSOLESTREAM,
+                 1252,
+                 {CONSOLEFAILS(ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
+                 {"D\r\n"},
+                 1},
+        READCASE{"ConsoleEndAfterAnEarlierCallsAbortError",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"")},
+                 {""},
+                 0,
+                 ERROR_OPERATION_ABORTED}),
     [](const testing::TestParamInfo<READCASE>& INFO) {
       return INFO.param.NAME;
     });
