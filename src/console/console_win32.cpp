@@ -80,6 +80,22 @@ OUTCOME READBYTES(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
   return {OUTCOME::FAILURE, FAILURE};
 }
 
+// The flags for converting into CODEPAGE. Without WC_NO_BEST_FIT_CHARS a
+// character that the code page lacks becomes one that looks like it: a
+// fullwidth D or a D with caron the answer D, infinity an 8, and in code
+// page 874 a note, a ringed bullet and an arrow CR, LF and byte 26, which
+// would end a line, or the input, that was never ended. With it, such a
+// character becomes the code page's default character. The code pages that
+// take no flags but 0 are those that the documentation names, UTF-8 and
+// GB18030 among them, which hold every character.
+DWORD CONVERSIONFLAGS(UINT CODEPAGE) noexcept {
+  const bool NOFLAGS = CODEPAGE == CP_UTF8 || CODEPAGE == 54936 ||
+                       CODEPAGE == CP_UTF7 || CODEPAGE == CP_SYMBOL ||
+                       (CODEPAGE >= 50220 && CODEPAGE <= 50229) ||
+                       (CODEPAGE >= 57002 && CODEPAGE <= 57011);
+  return NOFLAGS ? 0 : WC_NO_BEST_FIT_CHARS;
+}
+
 // Console input read as UTF-16; a high surrogate that ended the last read
 // stays at the start, waiting for its partner.
 std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
@@ -122,8 +138,9 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
   if (WHOLE == 0) {
     return {OUTCOME::AGAIN};  // a lone high surrogate, already at the start
   }
+  const UINT CODEPAGE = SYSTEMCALLS.GETACP();
   const int STORED = SYSTEMCALLS.WIDETOMULTIBYTE(
-      SYSTEMCALLS.GETACP(), 0, WIDE.data(), static_cast<int>(WHOLE),
+      CODEPAGE, CONVERSIONFLAGS(CODEPAGE), WIDE.data(), static_cast<int>(WHOLE),
       BUFFER.data(), static_cast<int>(BUFFER.size()), nullptr, nullptr);
   if (CARRIEDUNITS != 0) {
     WIDE[0] = WIDE[COUNT - 1];

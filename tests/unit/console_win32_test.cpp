@@ -203,11 +203,22 @@ BOOL WINAPI FAKEWRITEFILE(HANDLE TARGET, LPCVOID BYTES, DWORD AMOUNT,
   return NEXT.RESULT;
 }
 
+// The conversion of the system, which does the best fit that Windows does,
+// held to the flags that Windows documents: wine takes any for any code page.
 int WINAPI FAKEWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
                                int WIDECOUNT, LPSTR BYTES, int BYTECOUNT,
                                LPCCH DEFAULTCHAR, LPBOOL USEDDEFAULT) {
   EXPECT_EQ(CODEPAGE, THESCRIPT.ACP)
       << "console input is converted into the ANSI code page";
+  const bool UNICODEPAGE = CODEPAGE == CP_UTF8 || CODEPAGE == 54936;
+  const bool NOFLAGSPAGE = CODEPAGE == 42 || CODEPAGE == CP_UTF7 ||
+                           (CODEPAGE >= 50220 && CODEPAGE <= 50229) ||
+                           (CODEPAGE >= 57002 && CODEPAGE <= 57011);
+  if ((UNICODEPAGE && (FLAGS & ~DWORD{WC_ERR_INVALID_CHARS}) != 0) ||
+      (NOFLAGSPAGE && FLAGS != 0)) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
   return WideCharToMultiByte(CODEPAGE, FLAGS, WIDE, WIDECOUNT, BYTES, BYTECOUNT,
                              DEFAULTCHAR, USEDDEFAULT);
 }
@@ -333,6 +344,41 @@ INSTANTIATE_TEST_SUITE_P(
                  1252,
                  {TYPED(L"ab\x1a\r\n")},
                  {"ab\x1a\r\n"}},
+        // No character becomes a byte that was never typed:
+        // best fit would take each for an ASCII letter or
+        // digit, or for a line's end or byte 26 (in code page
+        // 874), or the whole line for several.
+        READCASE{"FullwidthLetterIsNoLetterD",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"\uff24\r\n")},
+                 {"?\r\n"}},
+        READCASE{"LetterWithCaronIsNoLetterD",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"\u010e\r\n")},
+                 {"?\r\n"}},
+        READCASE{"InfinityIsNoEight",
+                 CONSOLESTREAM,
+                 1252,
+                 {TYPED(L"\u221e\r\n")},
+                 {"?\r\n"}},
+        READCASE{"SymbolsAreNoLineEndsNorControlZ",
+                 CONSOLESTREAM,
+                 874,
+                 {TYPED(L"D\u266a\u25d9\u2192C\r\n")},
+                 {"D???C\r\n"}},
+        READCASE{"DoubleByteCodePageKeepsItsOwnCharacters",
+                 CONSOLESTREAM,
+                 932,
+                 {TYPED(L"\uff24\r\n")},
+                 {"\x82\x63\r\n"}},
+        // UTF-8 takes no flags but 0, and needs no best fit.
+        READCASE{"Utf8AnsiCodePageTakesEveryCharacter",
+                 CONSOLESTREAM,
+                 65001,
+                 {TYPED(L"\uff24\u221e\r\n")},
+                 {"\xef\xbc\xa4\xe2\x88\x9e\r\n"}},
         // Ctrl+C or Ctrl+Break during a read: the default handler
         // ends the process on a thread of its own meanwhile, and a
         // process that ignores Ctrl+C reads on.
