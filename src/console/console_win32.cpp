@@ -71,6 +71,11 @@ OUTCOME READBYTES(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
     return {RECEIVED != 0 ? OUTCOME::DATA : OUTCOME::END, RECEIVED};
   }
   const DWORD FAILURE = GetLastError();
+  if (FAILURE == ERROR_MORE_DATA && RECEIVED != 0) {
+    // A message longer than the buffer, which is full: the rest of the
+    // message follows in the next reads.
+    return {OUTCOME::DATA, RECEIVED};
+  }
   if (FAILURE == ERROR_BROKEN_PIPE || FAILURE == ERROR_HANDLE_EOF) {
     return {OUTCOME::END};  // the writer has gone
   }

@@ -316,6 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
                   BYTESREAD("D\r\n")},
                  {"D\r\n"},
                  2},
+        // A message longer than the read: the rest follows in later reads.
+        READCASE{"MessageLongerThanTheRead",
+                 MESSAGEPIPE,
+                 1252,
+                 {READFAILS(ERROR_MORE_DATA, "D\r\nC"), BYTESREAD("\r\n"),
+                  READFAILS(ERROR_BROKEN_PIPE)},
+                 {"D\r\nC", "\r\n", ""}},
         READCASE{"FileToItsEnd",
                  DISKFILE,
                  1252,
