@@ -16,6 +16,8 @@ const std::string_view LINEBREAKBYTES = "\r\n";
 WIN32CALLS SYSTEMCALLS{
     .GETSTDHANDLE = &::GetStdHandle,
     .GETCONSOLEMODE = &::GetConsoleMode,
+    .GETNAMEDPIPEINFO = &::GetNamedPipeInfo,
+    .GETFILETYPE = &::GetFileType,
     .GETACP = &::GetACP,
     .READCONSOLE = &::ReadConsoleW,
     .READFILE = &::ReadFile,
@@ -62,13 +64,42 @@ struct OUTCOME {
   DWORD COUNT = 0;
 };
 
-// Reads the bytes of SOURCE as they come.
-OUTCOME READBYTES(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
+// What a standard handle is, as far as reading and writing it goes.
+enum class STREAMKIND {
+  CONSOLE,
+  // A pipe, named or anonymous: GetNamedPipeInfo takes it. (GetFileType
+  // says "pipe" for a socket too.)
+  PIPE,
+  // A file, a socket or a device.
+  OTHER,
+};
+
+STREAMKIND KINDOF(HANDLE STREAM) noexcept {
+  DWORD MODE = 0;
+  if (SYSTEMCALLS.GETCONSOLEMODE(STREAM, &MODE) != FALSE) {
+    return STREAMKIND::CONSOLE;
+  }
+  if (SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
+                                   nullptr) != FALSE) {
+    return STREAMKIND::PIPE;
+  }
+  return STREAMKIND::OTHER;
+}
+
+// Reads the bytes of SOURCE, of KIND, as they come.
+OUTCOME READBYTES(HANDLE SOURCE, STREAMKIND KIND,
+                  std::span<char> BUFFER) noexcept {
   DWORD RECEIVED = 0;
   if (SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
                            static_cast<DWORD>(BUFFER.size()), &RECEIVED,
                            nullptr) != FALSE) {
-    return {RECEIVED != 0 ? OUTCOME::DATA : OUTCOME::END, RECEIVED};
+    if (RECEIVED != 0) {
+      return {OUTCOME::DATA, RECEIVED};
+    }
+    // Nothing read is the end of a file or a socket; on a pipe it is a
+    // message, or a write, of no bytes, which some writers make. The end of
+    // a pipe is an error.
+    return {KIND == STREAMKIND::PIPE ? OUTCOME::AGAIN : OUTCOME::END};
   }
   const DWORD FAILURE = GetLastError();
   if (FAILURE == ERROR_MORE_DATA && RECEIVED != 0) {
@@ -76,8 +107,10 @@ OUTCOME READBYTES(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
     // message follows in the next reads.
     return {OUTCOME::DATA, RECEIVED};
   }
-  if (FAILURE == ERROR_BROKEN_PIPE || FAILURE == ERROR_HANDLE_EOF) {
-    return {OUTCOME::END};  // the writer has gone
+  if (FAILURE == ERROR_BROKEN_PIPE || FAILURE == ERROR_PIPE_NOT_CONNECTED ||
+      FAILURE == ERROR_HANDLE_EOF) {
+    // The writer has gone, or the server end of the pipe has disconnected.
+    return {OUTCOME::END};
   }
   if (FAILURE == ERROR_NO_DATA) {
     return {OUTCOME::WAIT};  // an empty pipe in PIPE_NOWAIT mode
@@ -106,10 +139,9 @@ DWORD CONVERSIONFLAGS(UINT CODEPAGE) noexcept {
 std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
 
-// The standard input handle that the reader last found, and whether it is a
-// console.
+// The standard input handle that the reader last found, and its kind.
 HANDLE INPUTSEEN = nullptr;
-bool FROMCONSOLE = false;
+STREAMKIND INPUTKIND = STREAMKIND::OTHER;
 
 // Reads the console SOURCE as UTF-16 and stores what it read in BUFFER in the
 // ANSI code page, the code page of the program's own texts. Every console is
@@ -209,14 +241,14 @@ void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
   HANDLE SOURCE = SYSTEMCALLS.GETSTDHANDLE(STD_INPUT_HANDLE);
   if (SOURCE != INPUTSEEN) {
-    DWORD MODE = 0;
     INPUTSEEN = SOURCE;
-    FROMCONSOLE = SYSTEMCALLS.GETCONSOLEMODE(SOURCE, &MODE) != FALSE;
+    INPUTKIND = KINDOF(SOURCE);
     CARRIEDUNITS = 0;
   }
   for (;;) {
-    const OUTCOME READ =
-        FROMCONSOLE ? READCONSOLE(SOURCE, BUFFER) : READBYTES(SOURCE, BUFFER);
+    const OUTCOME READ = INPUTKIND == STREAMKIND::CONSOLE
+                             ? READCONSOLE(SOURCE, BUFFER)
+                             : READBYTES(SOURCE, INPUTKIND, BUFFER);
     switch (READ.WHAT) {
       case OUTCOME::DATA:
         return READ.COUNT;

@@ -11,6 +11,8 @@
 struct WIN32CALLS {
   decltype(&::GetStdHandle) GETSTDHANDLE;
   decltype(&::GetConsoleMode) GETCONSOLEMODE;
+  decltype(&::GetNamedPipeInfo) GETNAMEDPIPEINFO;
+  decltype(&::GetFileType) GETFILETYPE;
   decltype(&::GetACP) GETACP;
   decltype(&::ReadConsoleW) READCONSOLE;
   decltype(&::ReadFile) READFILE;

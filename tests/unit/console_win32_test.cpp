@@ -12,6 +12,7 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/linereader.h"
@@ -38,6 +39,8 @@ constexpr FAKESTREAM ANONYMOUSPIPE{.NAMEDPIPE = true};
 constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
                                  .PIPEFLAGS = PIPE_TYPE_MESSAGE};
 constexpr FAKESTREAM DISKFILE{.FILETYPE = FILE_TYPE_DISK};
+// GetFileType says "pipe" for a socket too.
+constexpr FAKESTREAM SOCKETSTREAM{.FILETYPE = FILE_TYPE_PIPE};
 
 // One call's result: the call the console is expected to make, its return
 // value, the last error it leaves (a failure always sets it, 0 included; a
@@ -148,6 +151,31 @@ BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
   return TRUE;
 }
 
+BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
+                                 LPDWORD OUTBUFFER, LPDWORD INBUFFER,
+                                 LPDWORD INSTANCES) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  if (STREAM == nullptr || !STREAM->NAMEDPIPE) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  for (const auto& [PLACE, VALUE] :
+       {std::pair{FLAGS, STREAM->PIPEFLAGS},
+        std::pair{OUTBUFFER, STREAM->OUTBUFFER},
+        std::pair{INBUFFER, STREAM->INBUFFER},
+        std::pair{INSTANCES, DWORD{PIPE_UNLIMITED_INSTANCES}}}) {
+    if (PLACE != nullptr) {
+      *PLACE = VALUE;
+    }
+  }
+  return TRUE;
+}
+
+DWORD WINAPI FAKEGETFILETYPE(HANDLE TARGET) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  return STREAM != nullptr ? STREAM->FILETYPE : FILE_TYPE_UNKNOWN;
+}
+
 UINT WINAPI FAKEGETACP() { return THESCRIPT.ACP; }
 
 BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
@@ -228,6 +256,8 @@ void WINAPI FAKESLEEP(DWORD /*MILLISECONDS*/) { ++THESCRIPT.PAUSES; }
 constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETSTDHANDLE = &FAKEGETSTDHANDLE,
     .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
+    .GETNAMEDPIPEINFO = &FAKEGETNAMEDPIPEINFO,
+    .GETFILETYPE = &FAKEGETFILETYPE,
     .GETACP = &FAKEGETACP,
     .READCONSOLE = &FAKEREADCONSOLE,
     .READFILE = &FAKEREADFILE,
@@ -323,6 +353,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {READFAILS(ERROR_MORE_DATA, "D\r\nC"), BYTESREAD("\r\n"),
                   READFAILS(ERROR_BROKEN_PIPE)},
                  {"D\r\nC", "\r\n", ""}},
+        // A read of 0 bytes on a pipe is a message, or a write, of none; the
+        // end of a pipe is an error: the writer gone, or the
+        // server end disconnected.
+        READCASE{"ZeroLengthMessagesBetweenLines",
+                 MESSAGEPIPE,
+                 1252,
+                 {BYTESREAD("D\r\n"), BYTESREAD(""), BYTESREAD(""),
+                  BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 {"D\r\n", "C\r\n", ""}},
+        READCASE{"ZeroLengthWriteToAnAnonymousPipe",
+                 ANONYMOUSPIPE,
+                 1252,
+                 {BYTESREAD(""), BYTESREAD("D\r\n")},
+                 {"D\r\n"}},
+        READCASE{"ServerEndDisconnected",
+                 MESSAGEPIPE,
+                 1252,
+                 {BYTESREAD("D\r\n"), READFAILS(ERROR_PIPE_NOT_CONNECTED)},
+                 {"D\r\n", ""}},
+        READCASE{"SocketToItsEnd",
+                 SOCKETSTREAM,
+                 1252,
+                 {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 {"D\r\n", ""}},
         READCASE{"FileToItsEnd",
                  DISKFILE,
                  1252,
