@@ -39,7 +39,27 @@ constexpr DWORD NOWAITPAUSE = 1;
 // "ignore Ctrl+C" reads on.
 constexpr DWORD INTERRUPTPAUSE = 100;
 
-// Writes all of BYTES to TARGET; returns false when it cannot.
+// Whether a write of LENGTH bytes to TARGET that took none can never complete.
+// A pipe in PIPE_NOWAIT mode takes nothing while its buffer lacks room; a
+// message pipe takes a message whole or not at all, so one larger than the
+// buffer that holds what this end writes never fits: at the server end that
+// is its outgoing buffer, at a client end the server's incoming one. A pipe
+// whose buffer size is 0 grows it as needed.
+bool NEVERTAKES(HANDLE TARGET, DWORD LENGTH) noexcept {
+  DWORD FLAGS = 0;
+  DWORD OUTBUFFER = 0;
+  DWORD INBUFFER = 0;
+  if (SYSTEMCALLS.GETNAMEDPIPEINFO(TARGET, &FLAGS, &OUTBUFFER, &INBUFFER,
+                                   nullptr) == FALSE ||
+      (FLAGS & PIPE_TYPE_MESSAGE) == 0) {
+    return false;
+  }
+  const DWORD HOLDS = (FLAGS & PIPE_SERVER_END) != 0 ? OUTBUFFER : INBUFFER;
+  return HOLDS != 0 && LENGTH > HOLDS;
+}
+
+// Writes all of BYTES to TARGET; returns false when it cannot, at once when
+// a write can never complete.
 bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
   while (!BYTES.empty()) {
     DWORD WRITTEN = 0;
@@ -50,6 +70,9 @@ bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
       return false;
     }
     if (WRITTEN == 0) {
+      if (NEVERTAKES(TARGET, CHUNK)) {
+        return false;
+      }
       SYSTEMCALLS.SLEEP(NOWAITPAUSE);
     }
     BYTES.remove_prefix(WRITTEN);

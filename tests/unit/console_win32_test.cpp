@@ -12,6 +12,7 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,28 @@ constexpr FAKESTREAM ANONYMOUSPIPE{.NAMEDPIPE = true};
 constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
                                  .PIPEFLAGS = PIPE_TYPE_MESSAGE};
 constexpr FAKESTREAM DISKFILE{.FILETYPE = FILE_TYPE_DISK};
+// Non-blocking pipes with a buffer smaller than a line for what this end
+// writes: at a client end the server's incoming buffer holds it, at the
+// server end its outgoing one.
+constexpr FAKESTREAM SMALLMESSAGEPIPE{.NAMEDPIPE = true,
+                                      .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                                      .OUTBUFFER = 65536,
+                                      .INBUFFER = 16};
+constexpr FAKESTREAM SMALLSERVERPIPE{
+    .NAMEDPIPE = true,
+    .PIPEFLAGS = PIPE_TYPE_MESSAGE | PIPE_SERVER_END,
+    .OUTBUFFER = 16,
+    .INBUFFER = 65536};
+constexpr FAKESTREAM SERVERBUFFERBIG{.NAMEDPIPE = true,
+                                     .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                                     .OUTBUFFER = 16,
+                                     .INBUFFER = 65536};
+constexpr FAKESTREAM SMALLBYTEPIPE{
+    .NAMEDPIPE = true, .OUTBUFFER = 16, .INBUFFER = 16};
+constexpr FAKESTREAM GROWINGMESSAGEPIPE{.NAMEDPIPE = true,
+                                        .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                                        .OUTBUFFER = 0,
+                                        .INBUFFER = 0};
 // GetFileType says "pipe" for a socket too.
 constexpr FAKESTREAM SOCKETSTREAM{.FILETYPE = FILE_TYPE_PIPE};
 
@@ -109,14 +132,20 @@ const FAKESTREAM* STREAMOF(HANDLE TARGET) {
   return nullptr;
 }
 
-// The next step, which must be of KIND; a step past the script's end is a
-// test failure and ends the stream, or the run.
+// Ends the test's process with a code of its own when the console calls past
+// the script's end: it has read on or tried again where it should have
+// stopped, and a death test must not take a later failure for the one that
+// it expects.
+constexpr int PASTTHESCRIPT = 98;
+
+// The next step, which must be of KIND.
 STEP NEXTSTEP(STEP::CALLKIND KIND) {
   if (THESCRIPT.STEPS.empty()) {
-    ADD_FAILURE() << "a call past the end of the script";
-    return KIND == STEP::READFILE      ? READFAILS(ERROR_BROKEN_PIPE)
-           : KIND == STEP::READCONSOLE ? CONSOLEFAILS(ERROR_INVALID_HANDLE)
-                                       : WRITEFAILS(ERROR_NO_DATA);
+    const std::string_view NOTICE = "a call past the end of the script\n";
+    DWORD WRITTEN = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), NOTICE.data(),
+              static_cast<DWORD>(NOTICE.size()), &WRITTEN, nullptr);
+    std::_Exit(PASTTHESCRIPT);
   }
   STEP NEXT = THESCRIPT.STEPS.front();
   THESCRIPT.STEPS.pop_front();
@@ -550,23 +579,69 @@ INSTANTIATE_TEST_SUITE_P(
                     WRITECASE{"PartialWritesContinued",
                               ANONYMOUSPIPE,
                               {WRITETAKES(5), WRITETAKES(7), WRITETAKES(100)}},
+                    // A message that fits the pipe's buffer is written once
+                    // the reader has made room; a byte pipe takes part.
                     WRITECASE{"FullNonBlockingPipeWaitedOut",
                               MESSAGEPIPE,
                               {WRITETAKES(0), WRITETAKES(0), WRITETAKES(100)},
-                              2}),
+                              2},
+                    WRITECASE{"FullNonBlockingBytePipeWaitedOut",
+                              SMALLBYTEPIPE,
+                              {WRITETAKES(0), WRITETAKES(16), WRITETAKES(0),
+                               WRITETAKES(100)},
+                              2},
+                    WRITECASE{"MessageThatFitsTheServersBufferWaitedOut",
+                              SERVERBUFFERBIG,
+                              {WRITETAKES(0), WRITETAKES(100)},
+                              1},
+                    WRITECASE{"PipeWhoseBufferGrowsAsNeededWaitedOut",
+                              GROWINGMESSAGEPIPE,
+                              {WRITETAKES(0), WRITETAKES(100)},
+                              1}),
     [](const testing::TestParamInfo<WRITECASE>& INFO) {
       return INFO.param.NAME;
     });
 
-TEST(SCRIPTEDWRITINGDEATH, RefusedWriteEndsTheRunWithCode101) {
+struct WRITEFAILURECASE {
+  const char* NAME;
+  FAKESTREAM WRITETO;
+  std::vector<STEP> STEPS;
+};
+
+void PrintTo(const WRITEFAILURECASE& CASE, std::ostream* SHOWN) {
+  *SHOWN << CASE.NAME;
+}
+
+class SCRIPTEDWRITINGDEATH : public testing::TestWithParam<WRITEFAILURECASE> {};
+
+TEST_P(SCRIPTEDWRITINGDEATH, EndsTheRunWithCode101AtOnce) {
+  const WRITEFAILURECASE& CASE = GetParam();
   EXPECT_EXIT(
       {
-        FOLLOW(
-            {.WRITETO = ANONYMOUSPIPE, .STEPS = {WRITEFAILS(ERROR_NO_DATA)}});
+        FOLLOW({.WRITETO = CASE.WRITETO,
+                .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
         WRITEOUTPUT(LINE, nullptr);
         std::_Exit(0);
       },
       ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WIN32CONSOLE, SCRIPTEDWRITINGDEATH,
+    testing::Values(WRITEFAILURECASE{"RefusedWrite",
+                                     ANONYMOUSPIPE,
+                                     {WRITEFAILS(ERROR_NO_DATA)}},
+                    // A non-blocking message pipe takes a message whole or not
+                    // at all: one larger than the buffer that holds what this
+                    // end writes never fits.
+                    WRITEFAILURECASE{"MessageLargerThanTheClientsBuffer",
+                                     SMALLMESSAGEPIPE,
+                                     {WRITETAKES(0)}},
+                    WRITEFAILURECASE{"MessageLargerThanTheServersBuffer",
+                                     SMALLSERVERPIPE,
+                                     {WRITETAKES(0)}}),
+    [](const testing::TestParamInfo<WRITEFAILURECASE>& INFO) {
+      return INFO.param.NAME;
+    });
 
 }  // namespace
