@@ -22,6 +22,7 @@ WIN32CALLS SYSTEMCALLS{
     .READCONSOLE = &::ReadConsoleW,
     .READFILE = &::ReadFile,
     .WRITEFILE = &::WriteFile,
+    .GETOVERLAPPEDRESULT = &::GetOverlappedResult,
     .WIDETOMULTIBYTE = &::WideCharToMultiByte,
     .SLEEP = &::Sleep,
 };
@@ -38,6 +39,86 @@ constexpr DWORD NOWAITPAUSE = 1;
 // to the end and exit 0, as if the input had ended. A process that inherited
 // "ignore Ctrl+C" reads on.
 constexpr DWORD INTERRUPTPAUSE = 100;
+
+// What a standard handle is, as far as reading and writing it goes.
+enum class STREAMKIND {
+  CONSOLE,
+  // A pipe, named or anonymous: GetNamedPipeInfo takes it. (GetFileType
+  // says "pipe" for a socket too.)
+  PIPE,
+  // A file on a disk, read and written at its own position.
+  DISKFILE,
+  // A socket or a device.
+  OTHER,
+};
+
+STREAMKIND KINDOF(HANDLE STREAM) noexcept {
+  DWORD MODE = 0;
+  if (SYSTEMCALLS.GETCONSOLEMODE(STREAM, &MODE) != FALSE) {
+    return STREAMKIND::CONSOLE;
+  }
+  if (SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
+                                   nullptr) != FALSE) {
+    return STREAMKIND::PIPE;
+  }
+  return SYSTEMCALLS.GETFILETYPE(STREAM) == FILE_TYPE_DISK
+             ? STREAMKIND::DISKFILE
+             : STREAMKIND::OTHER;
+}
+
+// A standard handle as the console last found it, and its kind.
+struct STREAMSEEN {
+  HANDLE SEEN = nullptr;
+  STREAMKIND KIND = STREAMKIND::OTHER;
+};
+
+STREAMKIND KINDNOW(STREAMSEEN& STREAM, HANDLE NOW) noexcept {
+  if (NOW != STREAM.SEEN) {
+    STREAM.SEEN = NOW;
+    STREAM.KIND = KINDOF(NOW);
+  }
+  return STREAM.KIND;
+}
+
+STREAMSEEN STANDARDOUTPUT;
+
+// The event that the end of each read or write with an OVERLAPPED signals;
+// made for the first.
+HANDLE COMPLETION = nullptr;
+
+// Carries out on TARGET, of KIND, the read or write that START(DWORD* COUNT,
+// OVERLAPPED* OPERATION) makes with ReadFile or WriteFile, and stores how many
+// bytes it moved in DONE; false, with the error set, when it fails. The parent
+// may have opened a pipe, a socket or a device for overlapped I/O, where
+// ReadFile and WriteFile without an OVERLAPPED are not supported and may report
+// an operation done that is still under way; each is made with an OVERLAPPED
+// and an event of its own, and waited for. On a handle opened for synchronous
+// I/O that changes nothing. A file keeps to its own position, which an
+// OVERLAPPED would have to name, and a console takes none.
+template <typename STARTER>
+bool TRANSFER(HANDLE TARGET, STREAMKIND KIND, DWORD& DONE,
+              STARTER START) noexcept {
+  DONE = 0;
+  if (KIND == STREAMKIND::CONSOLE || KIND == STREAMKIND::DISKFILE) {
+    return START(&DONE, nullptr) != FALSE;
+  }
+  if (COMPLETION == nullptr) {
+    COMPLETION = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (COMPLETION == nullptr) {
+      return false;
+    }
+  }
+  OVERLAPPED OPERATION{};
+  OPERATION.hEvent = COMPLETION;
+  const bool STARTED = START(nullptr, &OPERATION) != FALSE;
+  if (!STARTED && GetLastError() != ERROR_IO_PENDING &&
+      GetLastError() != ERROR_MORE_DATA) {
+    return false;
+  }
+  // Done at once or under way, the operation tells its count and its end.
+  return SYSTEMCALLS.GETOVERLAPPEDRESULT(TARGET, &OPERATION, &DONE, TRUE) !=
+         FALSE;
+}
 
 // Whether a write of LENGTH bytes to TARGET that took none can never complete.
 // A pipe in PIPE_NOWAIT mode takes nothing while its buffer lacks room; a
@@ -58,15 +139,18 @@ bool NEVERTAKES(HANDLE TARGET, DWORD LENGTH) noexcept {
   return HOLDS != 0 && LENGTH > HOLDS;
 }
 
-// Writes all of BYTES to TARGET; returns false when it cannot, at once when
-// a write can never complete.
-bool WRITEALL(HANDLE TARGET, std::string_view BYTES) noexcept {
+// Writes all of BYTES to TARGET, of KIND; returns false when it cannot, at
+// once when a write can never complete.
+bool WRITEALL(HANDLE TARGET, STREAMKIND KIND, std::string_view BYTES) noexcept {
   while (!BYTES.empty()) {
     DWORD WRITTEN = 0;
     const auto CHUNK =
         static_cast<DWORD>(std::min<std::size_t>(BYTES.size(), MAXDWORD));
-    if (SYSTEMCALLS.WRITEFILE(TARGET, BYTES.data(), CHUNK, &WRITTEN, nullptr) ==
-        FALSE) {
+    if (!TRANSFER(TARGET, KIND, WRITTEN,
+                  [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+                    return SYSTEMCALLS.WRITEFILE(TARGET, BYTES.data(), CHUNK,
+                                                 COUNT, OPERATION);
+                  })) {
       return false;
     }
     if (WRITTEN == 0) {
@@ -87,35 +171,16 @@ struct OUTCOME {
   DWORD COUNT = 0;
 };
 
-// What a standard handle is, as far as reading and writing it goes.
-enum class STREAMKIND {
-  CONSOLE,
-  // A pipe, named or anonymous: GetNamedPipeInfo takes it. (GetFileType
-  // says "pipe" for a socket too.)
-  PIPE,
-  // A file, a socket or a device.
-  OTHER,
-};
-
-STREAMKIND KINDOF(HANDLE STREAM) noexcept {
-  DWORD MODE = 0;
-  if (SYSTEMCALLS.GETCONSOLEMODE(STREAM, &MODE) != FALSE) {
-    return STREAMKIND::CONSOLE;
-  }
-  if (SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
-                                   nullptr) != FALSE) {
-    return STREAMKIND::PIPE;
-  }
-  return STREAMKIND::OTHER;
-}
-
 // Reads the bytes of SOURCE, of KIND, as they come.
 OUTCOME READBYTES(HANDLE SOURCE, STREAMKIND KIND,
                   std::span<char> BUFFER) noexcept {
   DWORD RECEIVED = 0;
-  if (SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
-                           static_cast<DWORD>(BUFFER.size()), &RECEIVED,
-                           nullptr) != FALSE) {
+  if (TRANSFER(SOURCE, KIND, RECEIVED,
+               [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+                 return SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
+                                             static_cast<DWORD>(BUFFER.size()),
+                                             COUNT, OPERATION);
+               })) {
     if (RECEIVED != 0) {
       return {OUTCOME::DATA, RECEIVED};
     }
@@ -163,8 +228,7 @@ std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
 
 // The standard input handle that the reader last found, and its kind.
-HANDLE INPUTSEEN = nullptr;
-STREAMKIND INPUTKIND = STREAMKIND::OTHER;
+STREAMSEEN STANDARDINPUT;
 
 // Reads the console SOURCE as UTF-16 and stores what it read in BUFFER in the
 // ANSI code page, the code page of the program's own texts. Every console is
@@ -256,18 +320,18 @@ std::uintptr_t PREFERREDBASE(HMODULE MODULE) noexcept {
 void PREPARESTREAMS() noexcept {}
 
 void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
-  if (!WRITEALL(SYSTEMCALLS.GETSTDHANDLE(STD_OUTPUT_HANDLE), BYTES)) {
+  HANDLE TARGET = SYSTEMCALLS.GETSTDHANDLE(STD_OUTPUT_HANDLE);
+  if (!WRITEALL(TARGET, KINDNOW(STANDARDOUTPUT, TARGET), BYTES)) {
     FAILRUN(WRITEFAILED, PLACE);
   }
 }
 
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
   HANDLE SOURCE = SYSTEMCALLS.GETSTDHANDLE(STD_INPUT_HANDLE);
-  if (SOURCE != INPUTSEEN) {
-    INPUTSEEN = SOURCE;
-    INPUTKIND = KINDOF(SOURCE);
+  if (SOURCE != STANDARDINPUT.SEEN) {
     CARRIEDUNITS = 0;
   }
+  const STREAMKIND INPUTKIND = KINDNOW(STANDARDINPUT, SOURCE);
   for (;;) {
     const OUTCOME READ = INPUTKIND == STREAMKIND::CONSOLE
                              ? READCONSOLE(SOURCE, BUFFER)
@@ -294,8 +358,8 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
 }
 
 void WRITEERROR(std::string_view BYTES) noexcept {
-  static_cast<void>(
-      WRITEALL(SYSTEMCALLS.GETSTDHANDLE(STD_ERROR_HANDLE), BYTES));
+  HANDLE TARGET = SYSTEMCALLS.GETSTDHANDLE(STD_ERROR_HANDLE);
+  static_cast<void>(WRITEALL(TARGET, KINDOF(TARGET), BYTES));
 }
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,

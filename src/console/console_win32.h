@@ -17,6 +17,7 @@ struct WIN32CALLS {
   decltype(&::ReadConsoleW) READCONSOLE;
   decltype(&::ReadFile) READFILE;
   decltype(&::WriteFile) WRITEFILE;
+  decltype(&::GetOverlappedResult) GETOVERLAPPEDRESULT;
   decltype(&::WideCharToMultiByte) WIDETOMULTIBYTE;
   decltype(&::Sleep) SLEEP;
 };

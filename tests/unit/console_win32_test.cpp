@@ -32,6 +32,9 @@ struct FAKESTREAM {
   DWORD PIPEFLAGS = 0;  // PIPE_SERVER_END, PIPE_TYPE_MESSAGE
   DWORD OUTBUFFER = 4096;
   DWORD INBUFFER = 4096;
+  // Opened for overlapped I/O: every read and write is still under way when
+  // the call returns.
+  bool OVERLAPPEDIO = false;
 };
 
 constexpr FAKESTREAM CONSOLESTREAM{
@@ -62,6 +65,10 @@ constexpr FAKESTREAM GROWINGMESSAGEPIPE{.NAMEDPIPE = true,
                                         .PIPEFLAGS = PIPE_TYPE_MESSAGE,
                                         .OUTBUFFER = 0,
                                         .INBUFFER = 0};
+constexpr FAKESTREAM OVERLAPPEDPIPE{
+    .NAMEDPIPE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE, .OVERLAPPEDIO = true};
+constexpr FAKESTREAM OVERLAPPEDSOCKET{.FILETYPE = FILE_TYPE_PIPE,
+                                      .OVERLAPPEDIO = true};
 // GetFileType says "pipe" for a socket too.
 constexpr FAKESTREAM SOCKETSTREAM{.FILETYPE = FILE_TYPE_PIPE};
 
@@ -121,6 +128,12 @@ std::uintptr_t HANDLEGENERATION = 0x1000;
 HANDLE FAKEINPUT = nullptr;
 HANDLE FAKEOUTPUT = nullptr;
 
+// Whether TARGET is one of the script's handles; standard error is the real
+// one, on which the failure report is written.
+bool SCRIPTEDHANDLE(HANDLE TARGET) {
+  return TARGET == FAKEINPUT || TARGET == FAKEOUTPUT;
+}
+
 const FAKESTREAM* STREAMOF(HANDLE TARGET) {
   if (TARGET == FAKEINPUT) {
     return &THESCRIPT.READFROM;
@@ -171,6 +184,9 @@ HANDLE WINAPI FAKEGETSTDHANDLE(DWORD WHICH) {
 }
 
 BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
+  if (!SCRIPTEDHANDLE(TARGET)) {
+    return GetConsoleMode(TARGET, MODE);
+  }
   const FAKESTREAM* STREAM = STREAMOF(TARGET);
   if (STREAM == nullptr || !STREAM->CONSOLE) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -183,6 +199,9 @@ BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
 BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
                                  LPDWORD OUTBUFFER, LPDWORD INBUFFER,
                                  LPDWORD INSTANCES) {
+  if (!SCRIPTEDHANDLE(TARGET)) {
+    return GetNamedPipeInfo(TARGET, FLAGS, OUTBUFFER, INBUFFER, INSTANCES);
+  }
   const FAKESTREAM* STREAM = STREAMOF(TARGET);
   if (STREAM == nullptr || !STREAM->NAMEDPIPE) {
     SetLastError(ERROR_INVALID_FUNCTION);
@@ -201,6 +220,9 @@ BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
 }
 
 DWORD WINAPI FAKEGETFILETYPE(HANDLE TARGET) {
+  if (!SCRIPTEDHANDLE(TARGET)) {
+    return GetFileType(TARGET);
+  }
   const FAKESTREAM* STREAM = STREAMOF(TARGET);
   return STREAM != nullptr ? STREAM->FILETYPE : FILE_TYPE_UNKNOWN;
 }
@@ -227,37 +249,114 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   return NEXT.RESULT;
 }
 
-BOOL WINAPI FAKEREADFILE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
-                         LPDWORD RECEIVED, LPOVERLAPPED OPERATION) {
-  const FAKESTREAM* STREAM = STREAMOF(TARGET);
-  EXPECT_TRUE(STREAM != nullptr && !STREAM->CONSOLE) << "ReadFile on a console";
-  const STEP NEXT = NEXTSTEP(STEP::READFILE);
-  EXPECT_LE(NEXT.BYTES.size(), WANTED) << "the script delivers too much";
+// Ends the test's process when the console reads or writes a handle opened
+// for overlapped I/O without an OVERLAPPED: Windows does not support that,
+// and may report the operation complete while it is still under way.
+constexpr int WITHOUTOVERLAPPED = 97;
+
+// Carries out the step DONE of a read or a write (WRITING) of AMOUNT bytes at
+// BUFFER: a read delivers the step's bytes, a write takes as many as the
+// step says. Returns how many.
+DWORD CARRYOUT(const STEP& DONE, void* BUFFER, DWORD AMOUNT, bool WRITING) {
+  if (WRITING) {
+    const DWORD COUNT = DONE.RESULT != FALSE ? std::min(AMOUNT, DONE.TAKES) : 0;
+    THESCRIPT.WRITTEN.append(static_cast<const char*>(BUFFER), COUNT);
+    return COUNT;
+  }
+  EXPECT_LE(DONE.BYTES.size(), AMOUNT) << "the script delivers too much";
   const auto COUNT =
-      static_cast<DWORD>(std::min<std::size_t>(NEXT.BYTES.size(), WANTED));
-  std::copy_n(NEXT.BYTES.begin(), COUNT, static_cast<char*>(BUFFER));
-  static_cast<void>(OPERATION);
-  if (RECEIVED != nullptr) {
-    *RECEIVED = COUNT;
+      static_cast<DWORD>(std::min<std::size_t>(DONE.BYTES.size(), AMOUNT));
+  std::copy_n(DONE.BYTES.begin(), COUNT, static_cast<char*>(BUFFER));
+  return COUNT;
+}
+
+// An operation under way on a handle opened for overlapped I/O, which
+// GetOverlappedResult finishes.
+struct UNDERWAY {
+  LPOVERLAPPED OPERATION = nullptr;
+  STEP DONE{};
+  void* BUFFER = nullptr;
+  DWORD AMOUNT = 0;
+  bool WRITING = false;
+};
+
+UNDERWAY PENDING;
+
+BOOL TRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
+              LPOVERLAPPED OPERATION, bool WRITING) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  EXPECT_TRUE(STREAM != nullptr && !STREAM->CONSOLE)
+      << "ReadFile or WriteFile on a console";
+  if (STREAM != nullptr && STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
+    const std::string_view NOTICE =
+        "no OVERLAPPED on a handle opened for overlapped I/O\n";
+    DWORD WRITTEN = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), NOTICE.data(),
+              static_cast<DWORD>(NOTICE.size()), &WRITTEN, nullptr);
+    std::_Exit(WITHOUTOVERLAPPED);
+  }
+  if (STREAM != nullptr && STREAM->FILETYPE == FILE_TYPE_DISK) {
+    EXPECT_EQ(OPERATION, nullptr)
+        << "a file is read and written at its own position";
+  }
+  if (OPERATION != nullptr) {
+    EXPECT_NE(OPERATION->hEvent, nullptr)
+        << "the end of the operation is told by an event of its own";
+  }
+  const STEP NEXT = NEXTSTEP(WRITING ? STEP::WRITEFILE : STEP::READFILE);
+  if (STREAM != nullptr && STREAM->OVERLAPPEDIO) {
+    PENDING = {OPERATION, NEXT, BUFFER, AMOUNT, WRITING};
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+  }
+  const DWORD COUNT = CARRYOUT(NEXT, BUFFER, AMOUNT, WRITING);
+  if (DONE != nullptr) {
+    *DONE = COUNT;
+  }
+  if (OPERATION != nullptr) {
+    // Done at once: what it came to stands in the OVERLAPPED.
+    OPERATION->Internal = NEXT.RESULT != FALSE ? 0 : NEXT.LASTERROR;
+    OPERATION->InternalHigh = COUNT;
   }
   LEAVEERROR(NEXT);
   return NEXT.RESULT;
 }
 
+BOOL WINAPI FAKEREADFILE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
+                         LPDWORD RECEIVED, LPOVERLAPPED OPERATION) {
+  return TRANSFER(TARGET, BUFFER, WANTED, RECEIVED, OPERATION, false);
+}
+
 BOOL WINAPI FAKEWRITEFILE(HANDLE TARGET, LPCVOID BYTES, DWORD AMOUNT,
                           LPDWORD WRITTEN, LPOVERLAPPED OPERATION) {
-  if (TARGET != FAKEOUTPUT) {
-    // Standard error: the failure report, on the real stream.
+  if (!SCRIPTEDHANDLE(TARGET)) {
     return WriteFile(TARGET, BYTES, AMOUNT, WRITTEN, OPERATION);
   }
-  const STEP NEXT = NEXTSTEP(STEP::WRITEFILE);
-  const DWORD COUNT = NEXT.RESULT != FALSE ? std::min(AMOUNT, NEXT.TAKES) : 0;
-  THESCRIPT.WRITTEN.append(static_cast<const char*>(BYTES), COUNT);
-  if (WRITTEN != nullptr) {
-    *WRITTEN = COUNT;
+  // The bytes are only read.
+  return TRANSFER(TARGET, const_cast<void*>(BYTES), AMOUNT, WRITTEN, OPERATION,
+                  true);
+}
+
+BOOL WINAPI FAKEGETOVERLAPPEDRESULT(HANDLE TARGET, LPOVERLAPPED OPERATION,
+                                    LPDWORD DONE, BOOL WAIT) {
+  if (!SCRIPTEDHANDLE(TARGET)) {
+    return GetOverlappedResult(TARGET, OPERATION, DONE, WAIT);
   }
-  LEAVEERROR(NEXT);
-  return NEXT.RESULT;
+  EXPECT_TRUE(WAIT) << "the console waits for the operation to finish";
+  if (OPERATION != nullptr && OPERATION == PENDING.OPERATION) {
+    const UNDERWAY FINISHED = PENDING;
+    PENDING = {};
+    *DONE = CARRYOUT(FINISHED.DONE, FINISHED.BUFFER, FINISHED.AMOUNT,
+                     FINISHED.WRITING);
+    LEAVEERROR(FINISHED.DONE);
+    return FINISHED.DONE.RESULT;
+  }
+  *DONE = static_cast<DWORD>(OPERATION->InternalHigh);
+  if (OPERATION->Internal != 0) {
+    SetLastError(static_cast<DWORD>(OPERATION->Internal));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 // The conversion of the system, which does the best fit that Windows does,
@@ -291,6 +390,7 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
     .READCONSOLE = &FAKEREADCONSOLE,
     .READFILE = &FAKEREADFILE,
     .WRITEFILE = &FAKEWRITEFILE,
+    .GETOVERLAPPEDRESULT = &FAKEGETOVERLAPPEDRESULT,
     .WIDETOMULTIBYTE = &FAKEWIDETOMULTIBYTE,
     .SLEEP = &FAKESLEEP,
 };
@@ -403,6 +503,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"D\r\n", ""}},
         READCASE{"SocketToItsEnd",
                  SOCKETSTREAM,
+                 1252,
+                 {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 {"D\r\n", ""}},
+        READCASE{"OverlappedPipeToItsEnd",
+                 OVERLAPPEDPIPE,
+                 1252,
+                 {BYTESREAD("D\r\n"), READFAILS(ERROR_MORE_DATA, "C"),
+                  BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 {"D\r\n", "C", "\r\n", ""}},
+        READCASE{"OverlappedSocketToItsEnd",
+                 OVERLAPPEDSOCKET,
                  1252,
                  {BYTESREAD("D\r\n"), BYTESREAD("")},
                  {"D\r\n", ""}},
@@ -576,6 +687,10 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDWRITING,
     testing::Values(WRITECASE{"InOneWrite", ANONYMOUSPIPE, {WRITETAKES(100)}},
+                    WRITECASE{"ToAFile", DISKFILE, {WRITETAKES(100)}},
+                    WRITECASE{"ToAnOverlappedPipe",
+                              OVERLAPPEDPIPE,
+                              {WRITETAKES(5), WRITETAKES(100)}},
                     WRITECASE{"PartialWritesContinued",
                               ANONYMOUSPIPE,
                               {WRITETAKES(5), WRITETAKES(7), WRITETAKES(100)}},
