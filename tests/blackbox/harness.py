@@ -26,6 +26,7 @@ SOURCE_LINES = True
 SANITIZED = False
 ADDR2LINE = "addr2line"  # None for a program file without debug information
 FAULT_SHIM = None
+WINDOWS_LAUNCHER = None
 
 # How long, in seconds, any one run of the quiz or wait for its output may
 # take before the test fails.
@@ -97,11 +98,12 @@ def run(stdin_bytes=b"", argv=None, **options):
     return subprocess.run(argv or command(), timeout=TIMEOUT, **options)
 
 
-def start(**options):
-    """Starts the quiz with pipes for all three streams unless told otherwise."""
+def start(argv=None, **options):
+    """Starts the quiz (or ARGV, a command line that runs it) with pipes for
+    all three streams unless told otherwise."""
     for stream in ("stdin", "stdout", "stderr"):
         options.setdefault(stream, subprocess.PIPE)
-    return subprocess.Popen(command(), **options)
+    return subprocess.Popen(argv or command(), **options)
 
 
 @contextlib.contextmanager

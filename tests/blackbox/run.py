@@ -33,6 +33,8 @@ def main():
                         help="the binutils addr2line that reads the program file")
     parser.add_argument("--fault-shim", default=None,
                         help="the library that makes the program's system calls fail")
+    parser.add_argument("--windows-launcher", default=None,
+                        help="the Windows program that starts the quiz on pipes of its making")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer")
     parser.add_argument("tests", nargs="*", metavar="TEST",
@@ -45,6 +47,8 @@ def main():
     harness.SOURCE_LINES = not settings.no_source_lines
     harness.ADDR2LINE = None if settings.no_debug_info else settings.addr2line
     harness.SANITIZED = settings.sanitized
+    harness.WINDOWS_LAUNCHER = settings.windows_launcher and os.path.abspath(
+        settings.windows_launcher)
     harness.FAULT_SHIM = settings.fault_shim and os.path.abspath(settings.fault_shim)
     loader = unittest.defaultTestLoader
     if settings.tests:

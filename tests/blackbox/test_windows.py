@@ -1,0 +1,200 @@
+"""The Windows program on standard handles that only Windows programs can
+make: message-mode named pipes, pipes in PIPE_NOWAIT mode and pipes opened
+for overlapped I/O, which winlaunch.cpp sets up."""
+
+import contextlib
+import functools
+import os
+import pty
+import select
+import termios
+import time
+import unittest
+
+import harness
+from harness import check_report, lines, read_until, run, running
+from model import PERFECT, game, transcript
+from test_terminal import screen_text
+
+
+def windows_only(test):
+    """Marks a test that needs the Windows build and its launcher."""
+    @functools.wraps(test)
+    def skip_or_run(self, *args, **kwargs):
+        if not harness.WINDOWS_LAUNCHER:
+            self.skipTest("a Windows build with its launcher only")
+        return test(self, *args, **kwargs)
+
+    return skip_or_run
+
+
+def launched(mode, stdin_bytes):
+    """Runs the quiz through the launcher in MODE, with STDIN_BYTES as the
+    input that the launcher passes on. The launcher is started where the
+    quiz is, and names it without a folder: a Windows path it can pass on."""
+    folder, name = os.path.split(harness.PROGRAM)
+    argv = harness.LAUNCHER + [harness.WINDOWS_LAUNCHER, mode, name]
+    return run(stdin_bytes, argv=argv, cwd=folder)
+
+
+class Pipes(unittest.TestCase):
+
+    def check_dialogue(self, mode, answers):
+        finished = launched(mode, lines(answers))
+        self.assertEqual(finished.stderr, b"")
+        self.assertEqual(finished.returncode, 0)
+        self.assertEqual(finished.stdout, transcript(answers, harness.LINE_BREAK))
+
+    @windows_only
+    def test_answers_as_messages_make_a_whole_game(self):
+        self.check_dialogue("messages", game(wrong_tries=(1, 0, 2, 0, 0, 0, 0, 0, 0, 1)))
+
+    @windows_only
+    def test_a_message_longer_than_a_read_is_read_whole(self):
+        # 70,000 bytes in one message: ReadFile gives its first 64 KiB with
+        # ERROR_MORE_DATA.
+        self.check_dialogue("messages", [b"D" * 70_000] + game())
+
+    @windows_only
+    def test_messages_of_no_bytes_do_not_end_the_input(self):
+        self.check_dialogue("empty-messages", game(reply=b"yes") + game())
+
+    @windows_only
+    def test_a_server_end_that_disconnects_ends_the_input(self):
+        # The second game waits for its first answer when the pipe goes.
+        self.check_dialogue("disconnect", game(reply=b"yes"))
+
+    @windows_only
+    def test_pipes_opened_for_overlapped_io_make_a_whole_game(self):
+        self.check_dialogue("overlapped", game(reply=b"yes") + game())
+
+    @windows_only
+    def test_a_line_that_never_fits_a_non_blocking_message_pipe_fails_with_101(self):
+        # The pipe holds 16 bytes and the banner is longer: the first line
+        # can never be written, and nothing reads the pipe while the quiz
+        # runs.
+        finished = launched("nowait-output", lines(game()))
+        self.assertEqual(finished.stdout, b"")
+        check_report(self, finished, 101)
+
+
+@contextlib.contextmanager
+def at_console(argv):
+    """Runs ARGV, the launcher's command line, with wine's console on a
+    pseudo-terminal as its standard streams, in a UTF-8 locale: the console
+    then takes the terminal's bytes as UTF-8 and the ANSI code page is 1252.
+    Yields the process and the terminal's controlling end."""
+    controller, terminal = pty.openpty()
+    # wine's console takes only a carriage return for Enter.
+    settings = termios.tcgetattr(terminal)
+    settings[0] &= ~termios.ICRNL
+    termios.tcsetattr(terminal, termios.TCSANOW, settings)
+    environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    try:
+        with running(argv=argv, cwd=os.path.dirname(harness.PROGRAM), env=environment,
+                     stdin=terminal, stdout=terminal, stderr=terminal,
+                     close_fds=True, start_new_session=True) as started:
+            os.close(terminal)
+            terminal = None
+            yield started, controller
+    finally:
+        if terminal is not None:
+            os.close(terminal)
+        os.close(controller)
+
+
+def rest_of(controller):
+    """All that the terminal still receives, once the process on it has
+    gone."""
+    rest = bytearray()
+    try:
+        while chunk := os.read(controller, 65536):
+            rest += chunk
+    except OSError:  # the terminal hangs up once the process has gone
+        pass
+    return bytes(rest)
+
+
+class Screen:
+    """What a terminal has received, taken in order: each wait starts where
+    the last one's text ended, so that nothing that came in the same read
+    is missed."""
+
+    def __init__(self, controller):
+        self.controller = controller
+        self.received = b""
+        self.seen = 0
+
+    def wait_for(self, marker):
+        """Waits until MARKER has come after what was waited for before, and
+        returns what came from there up to its end."""
+        deadline = time.monotonic() + harness.TIMEOUT
+        while (found := self.received.find(marker, self.seen)) < 0:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("%r did not arrive; got %r"
+                                     % (marker, self.received[self.seen:][-200:]))
+            ready, _, _ = select.select([self.controller], [], [], remaining)
+            if ready:
+                try:
+                    chunk = os.read(self.controller, 65536)
+                except OSError:  # the terminal's other side has gone
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError("the terminal closed before %r" % marker)
+                self.received += chunk
+        start, self.seen = self.seen, found + len(marker)
+        return self.received[start:self.seen]
+
+
+FULLWIDTH_D = "\uff24".encode()
+
+
+class Console(unittest.TestCase):
+
+    def launcher(self, *arguments):
+        return harness.LAUNCHER + [harness.WINDOWS_LAUNCHER] + list(arguments)
+
+    def check_typed_fullwidth_d_is_wrong(self, argv, shown_first):
+        with at_console(argv) as (quiz, controller):
+            screen = Screen(controller)
+            self.assertIn(shown_first, screen_text(screen.wait_for(b"D. length")))
+            os.write(controller, FULLWIDTH_D + b"\r")
+            answered = b""
+            while b"correct" not in answered and b"WRONG" not in answered:
+                answered += screen.wait_for(b"\n")
+            self.assertIn(b"WRONG CHEEKIn!!\r\n", screen_text(answered))
+            self.assertNotIn(b"correct", answered)
+            # The first question stands again.
+            screen.wait_for(b"D. length")
+            os.write(controller, lines(PERFECT, b"\r"))
+            screen.wait_for(b"Congrats you have 29 out of 30")
+            screen.wait_for(b"yes/no?")
+            os.write(controller, b"no\r")
+            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+            rest_of(controller)
+
+    @windows_only
+    def test_the_console_gives_a_typed_fullwidth_d_to_the_program(self):
+        # What the tests below count on: wine's console reads U+FF24 from the
+        # terminal, and the ANSI code page is 1252, where best fit would make
+        # it a D.
+        with at_console(self.launcher("console-probe")) as (probe, controller):
+            shown = read_until(controller, b"ACP")
+            os.write(controller, FULLWIDTH_D + b"\r")
+            self.assertEqual(probe.wait(harness.TIMEOUT), 0)
+            shown = screen_text(shown + rest_of(controller))
+        self.assertIn(b"ACP 1252\r\n", shown)
+        self.assertIn(b"UNITS FF24 000D 000A\r\n", shown)
+
+    @windows_only
+    def test_a_fullwidth_d_typed_at_the_console_is_a_wrong_answer(self):
+        # The console's input code page, 437, is not the ANSI code page.
+        self.check_typed_fullwidth_d_is_wrong(
+            harness.command(), b"Welcome to the programming review test!")
+
+    @windows_only
+    def test_a_fullwidth_d_typed_at_a_console_in_the_ansi_code_page_is_wrong(self):
+        self.check_typed_fullwidth_d_is_wrong(
+            self.launcher("console-ansi", os.path.basename(harness.PROGRAM)),
+            b"CP 1252\r\n")

@@ -1,0 +1,355 @@
+// Starts a Windows program with standard handles that a test cannot make
+// from outside wine: named pipes in message mode, in PIPE_NOWAIT mode or
+// opened for overlapped I/O. Built with the Windows tests only.
+//
+//   winlaunch MODE PROGRAM
+//
+// The launcher's own standard input, read to its end first, is the
+// program's input, one line (with its line feed) a message; its standard
+// output and error are the program's unless MODE says otherwise. It exits
+// with the program's exit status. MODE is one of:
+//
+//   messages        a message-mode pipe, read in message mode
+//   empty-messages  the same, with a message of no bytes before each line
+//   disconnect      the same, and once the program has read every message
+//                   the server end disconnects instead of closing
+//   overlapped      input and output are pipes whose ends that the program
+//                   gets were opened for overlapped I/O
+//   nowait-output   output is a message-mode pipe in PIPE_NOWAIT mode whose
+//                   buffer is smaller than any line, read only once the
+//                   program has ended
+//   console-probe   no program: shows the ANSI code page and the UTF-16
+//                   units of one line read from the console
+//   console-ansi    sets the console's input code page to the ANSI code
+//                   page, then runs the program on the console
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Ends the launcher with a message when a call that it needs fails.
+[[noreturn]] void GIVEUP(const char* WHAT) {
+  std::fprintf(stderr, "winlaunch: %s failed with error %lu\n", WHAT,
+               GetLastError());
+  std::fflush(stderr);
+  ExitProcess(120);
+}
+
+// A copy of HANDLE that the program inherits.
+HANDLE INHERITABLE(HANDLE ORIGINAL) {
+  HANDLE COPY = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), ORIGINAL, GetCurrentProcess(), &COPY,
+                      0, TRUE, DUPLICATE_SAME_ACCESS) == FALSE) {
+    GIVEUP("DuplicateHandle");
+  }
+  return COPY;
+}
+
+// The launcher's standard input, whole.
+std::string READSTANDARDINPUT() {
+  std::string READ;
+  std::vector<char> BLOCK(65536);
+  HANDLE SOURCE = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    DWORD COUNT = 0;
+    if (ReadFile(SOURCE, BLOCK.data(), static_cast<DWORD>(BLOCK.size()), &COUNT,
+                 nullptr) == FALSE ||
+        COUNT == 0) {
+      return READ;
+    }
+    READ.append(BLOCK.data(), COUNT);
+  }
+}
+
+// The lines of CONTENT, each with its line feed; a last line without one as
+// it is.
+std::vector<std::string> SPLITLINES(const std::string& CONTENT) {
+  std::vector<std::string> LINES;
+  std::size_t FROM = 0;
+  while (FROM < CONTENT.size()) {
+    const std::size_t FEED = CONTENT.find('\n', FROM);
+    const std::size_t STOP =
+        FEED == std::string::npos ? CONTENT.size() : FEED + 1;
+    LINES.push_back(CONTENT.substr(FROM, STOP - FROM));
+    FROM = STOP;
+  }
+  return LINES;
+}
+
+// A named pipe of this launcher's own; its server end is the launcher's,
+// the client end, inheritable, the program's.
+struct PIPEENDS {
+  HANDLE SERVER = nullptr;
+  HANDLE CLIENT = nullptr;
+};
+
+PIPEENDS MAKEPIPE(const wchar_t* PURPOSE, DWORD SERVERACCESS, DWORD PIPEMODE,
+                  DWORD OUTBUFFER, DWORD INBUFFER, DWORD CLIENTACCESS,
+                  DWORD CLIENTFLAGS) {
+  const std::wstring NAME = L"\\\\.\\pipe\\winlaunch-" +
+                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            PURPOSE;
+  PIPEENDS ENDS;
+  ENDS.SERVER = CreateNamedPipeW(NAME.c_str(), SERVERACCESS, PIPEMODE, 1,
+                                 OUTBUFFER, INBUFFER, 0, nullptr);
+  if (ENDS.SERVER == INVALID_HANDLE_VALUE) {
+    GIVEUP("CreateNamedPipeW");
+  }
+  SECURITY_ATTRIBUTES INHERITED{.nLength = sizeof(SECURITY_ATTRIBUTES),
+                                .lpSecurityDescriptor = nullptr,
+                                .bInheritHandle = TRUE};
+  ENDS.CLIENT = CreateFileW(NAME.c_str(), CLIENTACCESS, 0, &INHERITED,
+                            OPEN_EXISTING, CLIENTFLAGS, nullptr);
+  if (ENDS.CLIENT == INVALID_HANDLE_VALUE) {
+    GIVEUP("CreateFileW");
+  }
+  return ENDS;
+}
+
+// The program's input as a message-mode pipe: the server end sends, the
+// client end, in message read mode, receives.
+PIPEENDS MESSAGEINPUT(DWORD CLIENTFLAGS) {
+  const PIPEENDS ENDS =
+      MAKEPIPE(L"input", PIPE_ACCESS_OUTBOUND, PIPE_TYPE_MESSAGE | PIPE_WAIT,
+               65536, 0, GENERIC_READ | FILE_WRITE_ATTRIBUTES, CLIENTFLAGS);
+  DWORD READMODE = PIPE_READMODE_MESSAGE;
+  if (SetNamedPipeHandleState(ENDS.CLIENT, &READMODE, nullptr, nullptr) ==
+      FALSE) {
+    GIVEUP("SetNamedPipeHandleState");
+  }
+  return ENDS;
+}
+
+// What the feeding of the program's input needs.
+struct FEEDING {
+  HANDLE SERVER = nullptr;
+  std::vector<std::string> LINES;
+  bool EMPTYMESSAGES = false;
+  bool DISCONNECT = false;
+};
+
+// Sends each line as a message, then ends the input: the server end closes,
+// or, once the program has read everything, disconnects.
+DWORD WINAPI FEED(void* STATE) {
+  const auto& FED = *static_cast<const FEEDING*>(STATE);
+  for (const std::string& LINE : FED.LINES) {
+    DWORD WRITTEN = 0;
+    if ((FED.EMPTYMESSAGES &&
+         WriteFile(FED.SERVER, "", 0, &WRITTEN, nullptr) == FALSE) ||
+        WriteFile(FED.SERVER, LINE.data(), static_cast<DWORD>(LINE.size()),
+                  &WRITTEN, nullptr) == FALSE) {
+      break;  // the program has gone
+    }
+  }
+  if (FED.DISCONNECT) {
+    // Disconnecting drops what the client has not read yet.
+    FlushFileBuffers(FED.SERVER);
+    DisconnectNamedPipe(FED.SERVER);
+  }
+  CloseHandle(FED.SERVER);
+  return 0;
+}
+
+// Copies what the program writes to the server end SOURCE to the launcher's
+// own standard output, to the pipe's end.
+DWORD WINAPI PASSON(void* SOURCE) {
+  std::vector<char> BLOCK(65536);
+  HANDLE TARGET = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (;;) {
+    DWORD COUNT = 0;
+    if (ReadFile(SOURCE, BLOCK.data(), static_cast<DWORD>(BLOCK.size()), &COUNT,
+                 nullptr) == FALSE &&
+        GetLastError() != ERROR_MORE_DATA) {
+      return 0;
+    }
+    DWORD WRITTEN = 0;
+    if (COUNT != 0 &&
+        WriteFile(TARGET, BLOCK.data(), COUNT, &WRITTEN, nullptr) == FALSE) {
+      return 0;
+    }
+  }
+}
+
+// Starts COMMAND with the three standard handles; returns its process.
+HANDLE LAUNCH(const std::wstring& COMMAND, HANDLE STDIN, HANDLE STDOUT,
+              HANDLE STDERR) {
+  STARTUPINFOW STARTUP{};
+  STARTUP.cb = sizeof STARTUP;
+  STARTUP.dwFlags = STARTF_USESTDHANDLES;
+  STARTUP.hStdInput = STDIN;
+  STARTUP.hStdOutput = STDOUT;
+  STARTUP.hStdError = STDERR;
+  PROCESS_INFORMATION STARTED{};
+  std::wstring LINE = COMMAND;
+  if (CreateProcessW(nullptr, LINE.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &STARTUP, &STARTED) == FALSE) {
+    GIVEUP("CreateProcessW");
+  }
+  CloseHandle(STARTED.hThread);
+  return STARTED.hProcess;
+}
+
+// Waits for PROCESS to end; returns its exit status.
+DWORD FINISH(HANDLE PROCESS) {
+  WaitForSingleObject(PROCESS, INFINITE);
+  DWORD STATUS = 0;
+  GetExitCodeProcess(PROCESS, &STATUS);
+  CloseHandle(PROCESS);
+  return STATUS;
+}
+
+void JOIN(HANDLE THREAD) {
+  WaitForSingleObject(THREAD, INFINITE);
+  CloseHandle(THREAD);
+}
+
+HANDLE RUNTHREAD(LPTHREAD_START_ROUTINE ROUTINE, void* STATE) {
+  HANDLE THREAD = CreateThread(nullptr, 0, ROUTINE, STATE, 0, nullptr);
+  if (THREAD == nullptr) {
+    GIVEUP("CreateThread");
+  }
+  return THREAD;
+}
+
+// The program on a message-mode pipe as its input, with the launcher's
+// output and error.
+DWORD RUNONMESSAGES(const std::wstring& COMMAND, bool EMPTYMESSAGES,
+                    bool DISCONNECT) {
+  const PIPEENDS INPUTPIPE = MESSAGEINPUT(0);
+  FEEDING FED{.SERVER = INPUTPIPE.SERVER,
+              .LINES = SPLITLINES(READSTANDARDINPUT()),
+              .EMPTYMESSAGES = EMPTYMESSAGES,
+              .DISCONNECT = DISCONNECT};
+  HANDLE PROCESS = LAUNCH(COMMAND, INPUTPIPE.CLIENT,
+                          INHERITABLE(GetStdHandle(STD_OUTPUT_HANDLE)),
+                          INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
+  CloseHandle(INPUTPIPE.CLIENT);
+  HANDLE FEEDER = RUNTHREAD(FEED, &FED);
+  const DWORD STATUS = FINISH(PROCESS);
+  JOIN(FEEDER);
+  return STATUS;
+}
+
+// The program with the client ends of two pipes, opened for overlapped I/O,
+// as its input and output.
+DWORD RUNOVERLAPPED(const std::wstring& COMMAND) {
+  const PIPEENDS INPUTPIPE = MESSAGEINPUT(FILE_FLAG_OVERLAPPED);
+  const PIPEENDS OUTPUTPIPE = MAKEPIPE(
+      L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 0, 65536,
+      GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_FLAG_OVERLAPPED);
+  FEEDING FED{.SERVER = INPUTPIPE.SERVER,
+              .LINES = SPLITLINES(READSTANDARDINPUT()),
+              .EMPTYMESSAGES = false,
+              .DISCONNECT = false};
+  HANDLE PROCESS = LAUNCH(COMMAND, INPUTPIPE.CLIENT, OUTPUTPIPE.CLIENT,
+                          INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
+  CloseHandle(INPUTPIPE.CLIENT);
+  CloseHandle(OUTPUTPIPE.CLIENT);
+  HANDLE FEEDER = RUNTHREAD(FEED, &FED);
+  HANDLE PASSER = RUNTHREAD(PASSON, OUTPUTPIPE.SERVER);
+  const DWORD STATUS = FINISH(PROCESS);
+  JOIN(FEEDER);
+  JOIN(PASSER);
+  CloseHandle(OUTPUTPIPE.SERVER);
+  return STATUS;
+}
+
+// The program with the launcher's input and, as its output, a PIPE_NOWAIT
+// message pipe that holds 16 bytes, which nothing reads while it runs.
+DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND) {
+  const PIPEENDS OUTPUTPIPE =
+      MAKEPIPE(L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_WAIT, 0,
+               16, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0);
+  DWORD WAITMODE = PIPE_NOWAIT;
+  if (SetNamedPipeHandleState(OUTPUTPIPE.CLIENT, &WAITMODE, nullptr, nullptr) ==
+      FALSE) {
+    GIVEUP("SetNamedPipeHandleState");
+  }
+  HANDLE PROCESS =
+      LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
+             OUTPUTPIPE.CLIENT, INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
+  CloseHandle(OUTPUTPIPE.CLIENT);
+  const DWORD STATUS = FINISH(PROCESS);
+  PASSON(OUTPUTPIPE.SERVER);
+  CloseHandle(OUTPUTPIPE.SERVER);
+  return STATUS;
+}
+
+// Writes WORDS to the launcher's standard output.
+void SHOW(std::string_view WORDS) {
+  DWORD WRITTEN = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), WORDS.data(),
+            static_cast<DWORD>(WORDS.size()), &WRITTEN, nullptr);
+}
+
+// Shows the ANSI code page, then the UTF-16 units of the console's next
+// line in hexadecimal: what a test at wine's console can count on.
+DWORD PROBECONSOLE() {
+  SHOW("ACP " + std::to_string(GetACP()) + "\r\n");
+  std::vector<wchar_t> UNITS(4096);
+  DWORD COUNT = 0;
+  if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), UNITS.data(),
+                   static_cast<DWORD>(UNITS.size()), &COUNT,
+                   nullptr) == FALSE) {
+    GIVEUP("ReadConsoleW");
+  }
+  std::string SHOWN = "UNITS";
+  for (DWORD INDEX = 0; INDEX < COUNT; ++INDEX) {
+    char HEX[8];
+    std::snprintf(HEX, sizeof HEX, " %04X",
+                  static_cast<unsigned>(UNITS[INDEX]));
+    SHOWN += HEX;
+  }
+  SHOW(SHOWN + "\r\n");
+  return 0;
+}
+
+// The program on the console, whose input code page is now the ANSI code
+// page.
+DWORD RUNONANSICONSOLE(const std::wstring& COMMAND) {
+  if (SetConsoleCP(GetACP()) == FALSE) {
+    GIVEUP("SetConsoleCP");
+  }
+  SHOW("CP " + std::to_string(GetConsoleCP()) + "\r\n");
+  return FINISH(LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
+                       INHERITABLE(GetStdHandle(STD_OUTPUT_HANDLE)),
+                       INHERITABLE(GetStdHandle(STD_ERROR_HANDLE))));
+}
+
+}  // namespace
+
+int main(int ARGC, char** ARGV) {
+  const std::string_view CHOSEN = ARGC > 1 ? ARGV[1] : "";
+  if (CHOSEN == "console-probe") {
+    ExitProcess(PROBECONSOLE());
+  }
+  if (ARGC != 3) {
+    std::fprintf(stderr, "usage: winlaunch MODE PROGRAM\n");
+    return 2;
+  }
+  // The program's name is ASCII.
+  const std::string_view PROGRAM = ARGV[2];
+  const std::wstring COMMAND =
+      L"\"" + std::wstring(PROGRAM.begin(), PROGRAM.end()) + L"\"";
+  DWORD STATUS = 2;
+  if (CHOSEN == "messages") {
+    STATUS = RUNONMESSAGES(COMMAND, false, false);
+  } else if (CHOSEN == "empty-messages") {
+    STATUS = RUNONMESSAGES(COMMAND, true, false);
+  } else if (CHOSEN == "disconnect") {
+    STATUS = RUNONMESSAGES(COMMAND, false, true);
+  } else if (CHOSEN == "overlapped") {
+    STATUS = RUNOVERLAPPED(COMMAND);
+  } else if (CHOSEN == "nowait-output") {
+    STATUS = RUNNOWAITOUTPUT(COMMAND);
+  } else if (CHOSEN == "console-ansi") {
+    STATUS = RUNONANSICONSOLE(COMMAND);
+  } else {
+    std::fprintf(stderr, "winlaunch: no mode %s\n", ARGV[1]);
+  }
+  ExitProcess(STATUS);
+}
