@@ -32,6 +32,18 @@ foreach(TARGET consoleportable console quizstate quizcore progquiz)
 endforeach()
 
 if(CLANG_TIDY_PROGRAM)
+  # clang parses the sources with the build's own compile commands, less
+  # GCC's options that clang does not know.
+  set(TIDY_DATABASE ${PROJECT_BINARY_DIR}/tidy)
+  add_custom_command(
+    OUTPUT ${TIDY_DATABASE}/compile_commands.json
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/compile_commands.json
+            -DOUT=${TIDY_DATABASE}/compile_commands.json
+            -P ${CMAKE_CURRENT_LIST_DIR}/TidyDatabase.cmake
+    DEPENDS ${PROJECT_BINARY_DIR}/compile_commands.json
+            ${CMAKE_CURRENT_LIST_DIR}/TidyDatabase.cmake
+    COMMENT "Compile commands for clang-tidy" VERBATIM)
+  add_custom_target(tidy_database ALL DEPENDS ${TIDY_DATABASE}/compile_commands.json)
   set(TIDY_OPTIONS "")
   if(CMAKE_CROSSCOMPILING)
     # clang parses the cross compiler's C++ and system headers, with its own
@@ -47,7 +59,7 @@ if(CLANG_TIDY_PROGRAM)
   foreach(SOURCE ${PROGRAM_SOURCES})
     get_filename_component(SOURCE_NAME ${SOURCE} NAME)
     add_test(NAME lint.tidy.${SOURCE_NAME}
-             COMMAND ${CLANG_TIDY_PROGRAM} -p ${PROJECT_BINARY_DIR} --quiet
+             COMMAND ${CLANG_TIDY_PROGRAM} -p ${TIDY_DATABASE} --quiet
                      ${TIDY_OPTIONS} ${SOURCE})
     set_tests_properties(lint.tidy.${SOURCE_NAME} PROPERTIES LABELS lint)
   endforeach()
