@@ -85,9 +85,11 @@ def at_console(argv):
     then takes the terminal's bytes as UTF-8 and the ANSI code page is 1252.
     Yields the process and the terminal's controlling end."""
     controller, terminal = pty.openpty()
-    # wine's console takes only a carriage return for Enter.
+    # wine's console takes only a carriage return for Enter, and reads Ctrl+Z
+    # itself: the terminal passes both on as they are typed.
     settings = termios.tcgetattr(terminal)
     settings[0] &= ~termios.ICRNL
+    settings[3] &= ~termios.ISIG
     termios.tcsetattr(terminal, termios.TCSANOW, settings)
     environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     try:
@@ -198,3 +200,24 @@ class Console(unittest.TestCase):
         self.check_typed_fullwidth_d_is_wrong(
             self.launcher("console-ansi", os.path.basename(harness.PROGRAM)),
             b"CP 1252\r\n")
+
+    def check_control_z_then_enter_ends_the_input(self, argv):
+        with at_console(argv) as (quiz, controller):
+            screen = Screen(controller)
+            screen.wait_for(b"D. length")
+            # The answer before Ctrl+Z counts; then the input has ended.
+            os.write(controller, b"D\x1a\r")
+            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+            rest = screen_text(screen.received[screen.seen:] + rest_of(controller))
+        self.assertIn(b"correct\r\n", rest)
+        # The second question, and then nothing more.
+        self.assertTrue(rest.rstrip().endswith(b"D. I have no idea"), rest[-200:])
+
+    @windows_only
+    def test_control_z_then_enter_at_the_console_ends_the_input(self):
+        self.check_control_z_then_enter_ends_the_input(harness.command())
+
+    @windows_only
+    def test_control_z_then_enter_at_a_console_in_the_ansi_code_page_ends_it(self):
+        self.check_control_z_then_enter_ends_the_input(
+            self.launcher("console-ansi", os.path.basename(harness.PROGRAM)))
