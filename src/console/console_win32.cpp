@@ -390,7 +390,8 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
 }
 
 std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
-  // Every frame of a report lies in the program itself: its file is read once.
+  // Every frame of a report lies in the program itself, so its file is read
+  // once; a frame in another module would have that module's read.
   static void* LOADEDBASE = nullptr;
   static std::uintptr_t FILEBASE = 0;
   void* BASE = nullptr;
