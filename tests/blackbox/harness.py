@@ -4,6 +4,7 @@ import contextlib
 import fcntl
 import functools
 import os
+import pty
 import re
 import select
 import signal
@@ -228,3 +229,47 @@ def check_report(test, finished, code):
         for frame in frames:
             test.assertRegex(frame, QUIZ_FRAME)
     return frames
+
+
+@contextlib.contextmanager
+def on_terminal(argv=None, input_flags_off=0, local_flags_off=0, **options):
+    """Runs the quiz (or ARGV) with a pseudo-terminal, in its ordinary line
+    mode less the termios flags given, as its three standard streams, and
+    yields the process and the terminal's controlling end; both are gone
+    when the block is left."""
+    controller, terminal = pty.openpty()
+    settings = termios.tcgetattr(terminal)
+    settings[0] &= ~input_flags_off
+    settings[3] &= ~local_flags_off
+    termios.tcsetattr(terminal, termios.TCSANOW, settings)
+    try:
+        with running(argv=argv, stdin=terminal, stdout=terminal, stderr=terminal,
+                     close_fds=True, start_new_session=True, **options) as started:
+            os.close(terminal)
+            terminal = None
+            yield started, controller
+    finally:
+        if terminal is not None:
+            os.close(terminal)
+        os.close(controller)
+
+
+def rest_of(controller):
+    """All that the terminal still receives, once the process on it has
+    gone."""
+    rest = bytearray()
+    try:
+        while chunk := os.read(controller, 65536):
+            rest += chunk
+    except OSError:  # the terminal hangs up once the process has gone
+        pass
+    return bytes(rest)
+
+
+# Cursor controls that an emulator's console may send to the terminal.
+CONTROL_SEQUENCE = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+
+def screen_text(received):
+    """What the terminal shows of RECEIVED, as lines ended by CR LF."""
+    return CONTROL_SEQUENCE.sub(b"", received).replace(b"\r\r\n", b"\r\n")

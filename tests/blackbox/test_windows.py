@@ -2,19 +2,16 @@
 make: message-mode named pipes, pipes in PIPE_NOWAIT mode and pipes opened
 for overlapped I/O, which winlaunch.cpp sets up."""
 
-import contextlib
 import functools
 import os
-import pty
 import select
 import termios
 import time
 import unittest
 
 import harness
-from harness import check_report, lines, read_until, run, running
+from harness import check_report, lines, on_terminal, read_until, rest_of, run, screen_text
 from model import PERFECT, game, transcript
-from test_terminal import screen_text
 
 
 def windows_only(test):
@@ -78,43 +75,16 @@ class Pipes(unittest.TestCase):
         check_report(self, finished, 101)
 
 
-@contextlib.contextmanager
 def at_console(argv):
     """Runs ARGV, the launcher's command line, with wine's console on a
     pseudo-terminal as its standard streams, in a UTF-8 locale: the console
     then takes the terminal's bytes as UTF-8 and the ANSI code page is 1252.
-    Yields the process and the terminal's controlling end."""
-    controller, terminal = pty.openpty()
-    # wine's console takes only a carriage return for Enter, and reads Ctrl+Z
-    # itself: the terminal passes both on as they are typed.
-    settings = termios.tcgetattr(terminal)
-    settings[0] &= ~termios.ICRNL
-    settings[3] &= ~termios.ISIG
-    termios.tcsetattr(terminal, termios.TCSANOW, settings)
-    environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    try:
-        with running(argv=argv, cwd=os.path.dirname(harness.PROGRAM), env=environment,
-                     stdin=terminal, stdout=terminal, stderr=terminal,
-                     close_fds=True, start_new_session=True) as started:
-            os.close(terminal)
-            terminal = None
-            yield started, controller
-    finally:
-        if terminal is not None:
-            os.close(terminal)
-        os.close(controller)
-
-
-def rest_of(controller):
-    """All that the terminal still receives, once the process on it has
-    gone."""
-    rest = bytearray()
-    try:
-        while chunk := os.read(controller, 65536):
-            rest += chunk
-    except OSError:  # the terminal hangs up once the process has gone
-        pass
-    return bytes(rest)
+    wine's console takes only a carriage return for Enter, and reads Ctrl+Z
+    itself: the terminal passes both on as they are typed. Yields the process
+    and the terminal's controlling end."""
+    return on_terminal(argv, input_flags_off=termios.ICRNL, local_flags_off=termios.ISIG,
+                       cwd=os.path.dirname(harness.PROGRAM),
+                       env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
 
 
 class Screen:
