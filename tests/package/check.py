@@ -226,8 +226,13 @@ def check_zip(directory):
                "the debuglink names progquiz.debug and its checksum")
 
         wine = [os.environ.get("WINE", "wine")]
-        environment = dict(os.environ, **WINE_ENVIRONMENT)
-        # wine makes its prefix on first use, with messages on standard error.
+        # A wine prefix of the check's own, so that no server that another
+        # use of wine left running serves it, and wine's services, which
+        # would hold this check's pipes while such a server lives, end with
+        # the runs. wine makes it on first use, with messages on standard
+        # error.
+        environment = dict(os.environ, WINEPREFIX=os.path.join(unpacked, "wine"),
+                           **WINE_ENVIRONMENT)
         run(wine + ["wineboot", "--init"], env=environment)
         play(wine + [exe], b"\r\n", env=environment)
         frames = failure_report(wine + [exe], b"\r\n", env=environment)
@@ -252,6 +257,10 @@ def check_zip(directory):
              "--launcher", shlex.join(wine), "--target", "windows", "--no-source-lines",
              "test_dialogue", "test_faults"], env=environment)
         passed("the black-box dialogue and fault tests pass on the zip's progquiz.exe")
+        # The prefix goes with the folder: wine first saves it and ends.
+        subprocess.run(["wineserver", "--wait"], env=environment, check=False,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
 
 # Two builds.
