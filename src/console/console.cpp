@@ -125,7 +125,8 @@ constexpr std::int32_t CLEARINGLINES = 300;
 // The report shows at most this many frames of the call chain.
 constexpr std::size_t REPORTFRAMES = 10;
 
-// Room for the report's every line, however long the source paths.
+// Room for the report's lines with source paths of any sane length; a longer
+// report is cut short rather than written in pieces.
 constexpr std::size_t REPORTCAPACITY = 8192;
 
 }  // namespace
