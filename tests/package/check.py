@@ -29,6 +29,7 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 BLACKBOX = os.path.join(SOURCE_ROOT, "tests", "blackbox")
 sys.path.insert(0, BLACKBOX)
 import model  # noqa: E402
+from harness import lines  # noqa: E402
 
 # Scores of 30 and of 2 + 3 + 1 + 3 * 7 = 27, then a reply of "no".
 ANSWERS = model.game((1, 0, 2, 0, 0, 0, 0, 0, 0, 0), reply=b"yes") + model.game()
@@ -65,10 +66,6 @@ def only(pattern):
     if len(found) != 1:
         raise Failure("not exactly one %s: %s" % (pattern, found))
     return found[0]
-
-
-def lines(answers, line_break):
-    return b"".join(answer + line_break for answer in answers)
 
 
 def play(command, line_break, **options):
