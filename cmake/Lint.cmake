@@ -24,7 +24,7 @@ endif()
 
 # The program's own sources, as this build compiles them.
 set(PROGRAM_SOURCES "")
-foreach(TARGET consoleportable console quizstate quizcore progquiz)
+foreach(TARGET ${QUIZ_PROGRAM_TARGETS})
   get_target_property(TARGET_SOURCES ${TARGET} SOURCES)
   foreach(SOURCE ${TARGET_SOURCES})
     list(APPEND PROGRAM_SOURCES ${PROJECT_SOURCE_DIR}/${SOURCE})

@@ -1,7 +1,7 @@
 // The console's reading and writing on Windows, driven by scripted results
 // of the Win32 calls that it makes: what Windows documents for consoles,
 // pipes and files, including what wine does not do.
-#include "console/console_win32.h"
+#include "console/streams_win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The Win32 functions through which the console reaches the system on
+// The Win32 functions through which the standard streams reach the system on
 // Windows, gathered in one table: the console makes these calls through
 // SYSTEMCALLS alone, so that a test can stand a script of the results that
 // Windows documents in for the system. Windows only.

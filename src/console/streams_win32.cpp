@@ -1,14 +1,13 @@
-// The console's platform layer on Windows: the standard handles, the stack
-// walk of the Windows runtime, and ExitProcess.
-#include "console/console_win32.h"
+// The standard streams on Windows: the standard handles, read and written
+// with the Win32 calls of SYSTEMCALLS, consoles read as UTF-16 and converted
+// into the ANSI code page.
+#include "console/streams_win32.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
-#include "console/linereader.h"
 #include "console/platform.h"
 
 const std::string_view LINEBREAKBYTES = "\r\n";
@@ -222,9 +221,10 @@ DWORD CONVERSIONFLAGS(UINT CODEPAGE) noexcept {
   return NOFLAGS ? 0 : WC_NO_BEST_FIT_CHARS;
 }
 
-// Console input read as UTF-16; a high surrogate that ended the last read
-// stays at the start, waiting for its partner.
-std::array<wchar_t, INPUTBLOCK / 3> WIDEINPUT{};
+// Console input read as UTF-16, up to a third of the reader's block of 64 KiB
+// at a time, since each unit becomes at most three bytes; a high surrogate
+// that ended the last read stays at the start, waiting for its partner.
+std::array<wchar_t, 21845> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
 
 // The standard input handle that the reader last found, and its kind.
@@ -275,46 +275,6 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
   return {OUTCOME::DATA, static_cast<DWORD>(STORED)};
 }
 
-// The image base that the program file at MODULE asks for, or 0 when it
-// cannot be read. In memory the loader writes the base that it chose over the
-// header's, so the header is read from the file.
-std::uintptr_t PREFERREDBASE(HMODULE MODULE) noexcept {
-  static std::array<wchar_t, 32768> PATH{};
-  const DWORD LENGTH = GetModuleFileNameW(MODULE, PATH.data(), PATH.size());
-  if (LENGTH == 0 || LENGTH >= PATH.size()) {
-    return 0;
-  }
-  HANDLE PROGRAMFILE =
-      CreateFileW(PATH.data(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (PROGRAMFILE == INVALID_HANDLE_VALUE) {
-    return 0;
-  }
-  std::array<char, 4096> HEADERS{};
-  DWORD RECEIVED = 0;
-  const bool READ = ReadFile(PROGRAMFILE, HEADERS.data(), HEADERS.size(),
-                             &RECEIVED, nullptr) != FALSE;
-  CloseHandle(PROGRAMFILE);
-  IMAGE_DOS_HEADER DOSHEADER{};
-  if (!READ || RECEIVED < sizeof DOSHEADER) {
-    return 0;
-  }
-  std::memcpy(&DOSHEADER, HEADERS.data(), sizeof DOSHEADER);
-  IMAGE_NT_HEADERS64 NTHEADERS{};
-  const auto OFFSET = static_cast<std::size_t>(DOSHEADER.e_lfanew);
-  if (DOSHEADER.e_magic != IMAGE_DOS_SIGNATURE || DOSHEADER.e_lfanew < 0 ||
-      OFFSET > RECEIVED || RECEIVED - OFFSET < sizeof NTHEADERS) {
-    return 0;
-  }
-  std::memcpy(&NTHEADERS, HEADERS.data() + OFFSET, sizeof NTHEADERS);
-  if (NTHEADERS.Signature != IMAGE_NT_SIGNATURE ||
-      NTHEADERS.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
-    return 0;
-  }
-  return NTHEADERS.OptionalHeader.ImageBase;
-}
-
 }  // namespace
 
 void PREPARESTREAMS() noexcept {}
@@ -361,54 +321,3 @@ void WRITEERROR(std::string_view BYTES) noexcept {
   HANDLE TARGET = SYSTEMCALLS.GETSTDHANDLE(STD_ERROR_HANDLE);
   static_cast<void>(WRITEALL(TARGET, KINDOF(TARGET), BYTES));
 }
-
-std::size_t CALLCHAIN(std::uintptr_t PLACE,
-                      std::span<std::uintptr_t> FRAMES) noexcept {
-  std::array<void*, 62> STACK{};
-  const USHORT DEPTH = RtlCaptureStackBackTrace(
-      0, static_cast<DWORD>(STACK.size()), STACK.data(), nullptr);
-  std::size_t COUNT = 0;
-  for (void* const FRAME : std::span(STACK).first(DEPTH)) {
-    const auto ADDRESS = reinterpret_cast<std::uintptr_t>(FRAME);
-    if (COUNT == 0 && ADDRESS != PLACE) {
-      continue;  // a frame of the console itself
-    }
-    FRAMES[COUNT++] = ADDRESS;
-    // A return address can lie just past its function's end, after a call
-    // that does not return; the byte before it lies within the caller.
-    DWORD64 IMAGE = 0;
-    const RUNTIME_FUNCTION* FUNCTION =
-        RtlLookupFunctionEntry(ADDRESS - 1, &IMAGE, nullptr);
-    if (COUNT == FRAMES.size() ||
-        (FUNCTION != nullptr &&
-         IMAGE + FUNCTION->BeginAddress ==
-             reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY))) {
-      break;
-    }
-  }
-  return COUNT;
-}
-
-std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
-  // Every frame of a report lies in the program itself, so its file is read
-  // once; a frame in another module would have that module's read.
-  static void* LOADEDBASE = nullptr;
-  static std::uintptr_t FILEBASE = 0;
-  void* BASE = nullptr;
-  // The address is only looked up, never followed.
-  void* const CODE =
-      reinterpret_cast<void*>(RUNNINGADDRESS);  // NOLINT(*-no-int-to-ptr)
-  if (RtlPcToFileHeader(CODE, &BASE) == nullptr) {
-    return RUNNINGADDRESS;
-  }
-  if (BASE != LOADEDBASE) {
-    LOADEDBASE = BASE;
-    FILEBASE = PREFERREDBASE(static_cast<HMODULE>(BASE));
-  }
-  if (FILEBASE == 0) {
-    return RUNNINGADDRESS;
-  }
-  return RUNNINGADDRESS - reinterpret_cast<std::uintptr_t>(BASE) + FILEBASE;
-}
-
-void ENDPROCESS(std::uint32_t CODE) noexcept { ExitProcess(CODE); }
