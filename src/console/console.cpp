@@ -113,10 +113,6 @@ void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK,
   HANDOVER(LINE, PLACE);
 }
 
-// The streams are set up before main runs, and so before anything is read or
-// written, the failure report included.
-[[maybe_unused]] const bool STREAMSPREPARED = (PREPARESTREAMS(), true);
-
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
 
@@ -130,6 +126,8 @@ constexpr std::size_t REPORTFRAMES = 10;
 constexpr std::size_t REPORTCAPACITY = 8192;
 
 }  // namespace
+
+void PREPARECONSOLE() noexcept { PREPARESTREAMS(); }
 
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {

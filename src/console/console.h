@@ -14,6 +14,12 @@
 #include <string_view>
 #include <variant>
 
+// Sets the standard streams up for the operations below; main calls it first,
+// before anything is read or written. A reader that has gone away, or a file
+// at its size limit, then fails a write, which is reported, instead of ending
+// the process with a signal.
+void PREPARECONSOLE() noexcept;
+
 // The last line read by READANSWER, without its line ending. The quiz defines
 // it; READANSWER replaces its whole content.
 extern std::string ANSWER;

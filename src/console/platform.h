@@ -20,9 +20,10 @@ extern "C" int PROGRAMENTRY() __asm__("main");
 // The platform's line break, ending every line on standard output and error.
 extern const std::string_view LINEBREAKBYTES;
 
-// Sets the standard streams up for the console; called once, before anything
-// is read or written. On POSIX a reader that has gone away, or a file at its
-// size limit, then fails a write instead of ending the process with a signal.
+// Sets the standard streams up for the console; PREPARECONSOLE calls it once,
+// before anything is read or written. On POSIX a reader that has gone away, or
+// a file at its size limit, then fails a write instead of ending the process
+// with a signal.
 void PREPARESTREAMS() noexcept;
 
 // Hands all of BYTES to standard output in one write unless the system takes

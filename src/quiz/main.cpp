@@ -54,6 +54,7 @@ void PLAYGAME() {
 }  // namespace
 
 int main() {
+  PREPARECONSOLE();
   WRITELINE("Welcome to the programming review test!");
   do {
     PLAYGAME();
