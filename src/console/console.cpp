@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <concepts>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
+#include <type_traits>
 
 #include "console/linereader.h"
 #include "console/platform.h"
@@ -46,19 +45,33 @@ void PUT(SMALLTEXT<CAPACITY>& COMPOSED, std::string_view ADDED) noexcept {
 }
 
 // A number in decimal, with a minus sign when negative: a score, a failure's
-// code or a line number.
+// code or a line number. Every value fits, so no digit is ever lost.
 template <typename NUMBER>
 requires std::same_as<NUMBER, std::int32_t> ||
     std::same_as<NUMBER, std::uint32_t>
 auto TODECIMAL(NUMBER VALUE) noexcept {
-  // A sign, and one digit more than digits10 counts.
-  SMALLTEXT<std::numeric_limits<NUMBER>::digits10 + 2> DIGITS;
-  const auto [END, ERROR] = std::to_chars(
-      DIGITS.BYTES.data(), DIGITS.BYTES.data() + DIGITS.BYTES.size(), VALUE);
-  if (ERROR == std::errc{}) {
-    DIGITS.LENGTH = static_cast<std::size_t>(END - DIGITS.BYTES.data());
+  constexpr std::size_t MOSTDIGITS =
+      std::numeric_limits<std::uint32_t>::digits10 + 1;
+  SMALLTEXT<MOSTDIGITS + 1> NUMERAL;
+  // The magnitude in unsigned arithmetic, where even that of the smallest
+  // value is defined.
+  auto MAGNITUDE = static_cast<std::uint32_t>(VALUE);
+  if constexpr (std::is_signed_v<NUMBER>) {
+    if (VALUE < 0) {
+      MAGNITUDE = 0U - MAGNITUDE;
+      PUT(NUMERAL, "-");
+    }
   }
-  return DIGITS;
+  std::array<char, MOSTDIGITS> BACKWARDS;  // NOLINT(*-member-init)
+  std::size_t COUNT = 0;
+  do {
+    BACKWARDS[COUNT++] = static_cast<char>('0' + MAGNITUDE % 10);
+    MAGNITUDE /= 10;
+  } while (MAGNITUDE != 0);
+  std::reverse_copy(BACKWARDS.begin(), BACKWARDS.begin() + COUNT,
+                    NUMERAL.BYTES.begin() + NUMERAL.LENGTH);
+  NUMERAL.LENGTH += COUNT;
+  return NUMERAL;
 }
 
 // An address as the failure report shows it: 16 upper-case hexadecimal digits.
