@@ -89,6 +89,13 @@ if(CTAGS_PROGRAM AND Python3_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check-names.py
                    --ctags ${CTAGS_PROGRAM} ${NAME_COMPILERS} ${FORMATTED_SOURCES})
   set_tests_properties(lint.names PROPERTIES LABELS lint)
+  # The check finds the clashing names of declarations that ctags misses.
+  add_test(NAME lint.names.finds
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check-names.py
+                   --ctags ${CTAGS_PROGRAM} --compiler ${CMAKE_CXX_COMPILER}
+                   ${CMAKE_CURRENT_LIST_DIR}/check-names-clashes.cpp)
+  set_tests_properties(lint.names.finds PROPERTIES LABELS lint PASS_REGULAR_EXPRESSION
+    ":10: EOF is a macro.*:16: EXIT_FAILURE is a macro.*:9: FILE is a macro")
 endif()
 
 # The manual page, rendered with every warning on.

@@ -9,7 +9,9 @@ headers, where it would be replaced or hidden.
 
   check-names.py --ctags CTAGS --compiler CXX [--compiler CXX ...] SOURCE...
 
-universal-ctags lists the names that the sources declare. Each compiler
+universal-ctags lists the names that the sources declare, and the few
+declarations that it does not see (structured bindings, template parameters
+inside a function) are found in the sources' text. Each compiler
 then compiles one file that includes every system header the sources
 include, and <windows.h>, where it has them, and tries each name as a
 macro and as a global name of its own: the names that fail to compile
@@ -25,6 +27,12 @@ import sys
 import tempfile
 
 OWN_NAME = re.compile(r"^[A-Z][A-Z0-9_]*$")
+# What ctags misses: the names of a structured binding, "auto [A, B] =",
+# and template parameters, "typename A" or "class A".
+BINDING = re.compile(r"\bauto\s*&{0,2}\s*\[([^\]]*)\]\s*[=({]")
+TEMPLATE_PARAMETER = re.compile(r"\b(?:typename|class)\s*\.{0,3}\s*([A-Z][A-Z0-9_]*)\b")
+# Comments and literals, which declare nothing.
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
 LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 # Headers whose names matter wherever the sources include them or not: the C
@@ -51,6 +59,19 @@ def declared_names(ctags, sources):
         name, place = entry.split("|", 1)
         if OWN_NAME.match(name):
             names[name].append(place)
+    for source in sources:
+        with open(source) as text:
+            content = text.read()
+        code = NOT_CODE.sub(lambda found: re.sub(r"[^\n]", " ", found.group()), content)
+        for found in BINDING.finditer(code):
+            line = code.count("\n", 0, found.start()) + 1
+            for name in re.split(r"\s*,\s*", found.group(1).strip()):
+                if OWN_NAME.match(name):
+                    names[name].append("%s:%d" % (source, line))
+        for found in TEMPLATE_PARAMETER.finditer(code):
+            place = "%s:%d" % (source, code.count("\n", 0, found.start()) + 1)
+            if place not in names[found.group(1)]:
+                names[found.group(1)].append(place)
     return names
 
 
