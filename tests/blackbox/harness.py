@@ -10,6 +10,7 @@ import select
 import signal
 import struct
 import subprocess
+import tempfile
 import termios
 import time
 
@@ -38,15 +39,25 @@ def command():
     return LAUNCHER + [PROGRAM]
 
 
-def posix_only(test):
-    """Marks a test that needs what only a POSIX build of the quiz has."""
-    @functools.wraps(test)
-    def skip_or_run(self, *args, **kwargs):
-        if WINDOWS:
-            self.skipTest("a POSIX build only")
-        return test(self, *args, **kwargs)
+def needs(available, reason):
+    """Marks a test that needs what AVAILABLE(), asked when the test runs,
+    says the build has; the test is skipped for REASON where it has not."""
+    def mark(test):
+        @functools.wraps(test)
+        def skip_or_run(self, *args, **kwargs):
+            if not available():
+                self.skipTest(reason)
+            return test(self, *args, **kwargs)
 
-    return skip_or_run
+        return skip_or_run
+
+    return mark
+
+
+# A test that needs what only a POSIX build of the quiz has; one that needs
+# the Windows build and its launcher.
+posix_only = needs(lambda: not WINDOWS, "a POSIX build only")
+windows_only = needs(lambda: WINDOWS_LAUNCHER, "a Windows build with its launcher only")
 
 
 def read_error_code(posix_errno):
@@ -166,13 +177,13 @@ def wait_until_full(pipe_fd):
     raise AssertionError("the pipe never filled up")
 
 
-def read_until(stream_fd, marker, deadline_seconds=None):
-    """Reads from the file descriptor until MARKER has arrived and returns all
-    that was read; fails when it does not arrive in time (TIMEOUT unless
-    told) or the stream ends."""
-    received = bytearray()
+def receive_until(stream_fd, received, marker, start=0, deadline_seconds=None):
+    """Reads from the file descriptor into RECEIVED, a bytearray, until
+    MARKER stands in it at START or later, and returns where it starts there;
+    fails when it does not arrive in time (TIMEOUT unless told) or the stream
+    ends."""
     deadline = time.monotonic() + (TIMEOUT if deadline_seconds is None else deadline_seconds)
-    while marker not in received:
+    while (found := received.find(marker, start)) < 0:
         remaining = deadline - time.monotonic()
         if remaining <= 0:
             raise AssertionError("%r did not arrive; got %r" % (marker, bytes(received[-200:])))
@@ -185,14 +196,29 @@ def read_until(stream_fd, marker, deadline_seconds=None):
             if not chunk:
                 raise AssertionError("stream ended before %r; got %r" % (marker, bytes(received[-200:])))
             received += chunk
+    return found
+
+
+def read_until(stream_fd, marker, deadline_seconds=None):
+    """Reads from the file descriptor until MARKER has arrived and returns all
+    that was read; fails as receive_until() does."""
+    received = bytearray()
+    receive_until(stream_fd, received, marker, deadline_seconds=deadline_seconds)
     return bytes(received)
 
 
-def check_dialogue(test, stdin_bytes, answers):
-    """Runs the quiz on STDIN_BYTES and expects the whole dialogue of ANSWERS
-    byte for byte, a clean exit and a silent standard error; returns the
-    output."""
-    finished = run(stdin_bytes)
+def check_dialogue(test, stdin_bytes, answers, through_file=False, **options):
+    """Runs the quiz (with OPTIONS, as run() takes them) on STDIN_BYTES, on a
+    pipe or, with THROUGH_FILE, from a file, and expects the whole dialogue of
+    ANSWERS byte for byte, a clean exit and a silent standard error; returns
+    the output."""
+    if through_file:
+        with tempfile.TemporaryFile() as stdin:
+            stdin.write(stdin_bytes)
+            stdin.seek(0)
+            finished = run(stdin=stdin, **options)
+    else:
+        finished = run(stdin_bytes, **options)
     test.assertEqual(finished.returncode, 0)
     test.assertEqual(finished.stderr, b"")
     test.assertEqual(finished.stdout, transcript(answers, LINE_BREAK))

@@ -2,75 +2,58 @@
 make: message-mode named pipes, pipes in PIPE_NOWAIT mode and pipes opened
 for overlapped I/O, which winlaunch.cpp sets up."""
 
-import functools
 import os
-import select
 import termios
-import time
 import unittest
 
 import harness
-from harness import check_report, lines, on_terminal, read_until, rest_of, run, screen_text
-from model import PERFECT, game, transcript
+from harness import (check_dialogue, check_report, lines, on_terminal, read_until, receive_until,
+                     rest_of, run, screen_text)
+from model import PERFECT, game
 
 
-def windows_only(test):
-    """Marks a test that needs the Windows build and its launcher."""
-    @functools.wraps(test)
-    def skip_or_run(self, *args, **kwargs):
-        if not harness.WINDOWS_LAUNCHER:
-            self.skipTest("a Windows build with its launcher only")
-        return test(self, *args, **kwargs)
-
-    return skip_or_run
-
-
-def launched(mode, stdin_bytes):
-    """Runs the quiz through the launcher in MODE, with STDIN_BYTES as the
-    input that the launcher passes on. The launcher is started where the
-    quiz is, and names it without a folder: a Windows path it can pass on."""
+def launched(mode):
+    """The options of run() that start the quiz through the launcher in MODE,
+    which passes the input on. The launcher is started where the quiz is, and
+    names it without a folder: a Windows path it can pass on."""
     folder, name = os.path.split(harness.PROGRAM)
-    argv = harness.LAUNCHER + [harness.WINDOWS_LAUNCHER, mode, name]
-    return run(stdin_bytes, argv=argv, cwd=folder)
+    return {"argv": harness.LAUNCHER + [harness.WINDOWS_LAUNCHER, mode, name], "cwd": folder}
 
 
 class Pipes(unittest.TestCase):
 
     def check_dialogue(self, mode, answers):
-        finished = launched(mode, lines(answers))
-        self.assertEqual(finished.stderr, b"")
-        self.assertEqual(finished.returncode, 0)
-        self.assertEqual(finished.stdout, transcript(answers, harness.LINE_BREAK))
+        check_dialogue(self, lines(answers), answers, **launched(mode))
 
-    @windows_only
+    @harness.windows_only
     def test_answers_as_messages_make_a_whole_game(self):
         self.check_dialogue("messages", game(wrong_tries=(1, 0, 2, 0, 0, 0, 0, 0, 0, 1)))
 
-    @windows_only
+    @harness.windows_only
     def test_a_message_longer_than_a_read_is_read_whole(self):
         # 70,000 bytes in one message: ReadFile gives its first 64 KiB with
         # ERROR_MORE_DATA.
         self.check_dialogue("messages", [b"D" * 70_000] + game())
 
-    @windows_only
+    @harness.windows_only
     def test_messages_of_no_bytes_do_not_end_the_input(self):
         self.check_dialogue("empty-messages", game(reply=b"yes") + game())
 
-    @windows_only
+    @harness.windows_only
     def test_a_server_end_that_disconnects_ends_the_input(self):
         # The second game waits for its first answer when the pipe goes.
         self.check_dialogue("disconnect", game(reply=b"yes"))
 
-    @windows_only
+    @harness.windows_only
     def test_pipes_opened_for_overlapped_io_make_a_whole_game(self):
         self.check_dialogue("overlapped", game(reply=b"yes") + game())
 
-    @windows_only
+    @harness.windows_only
     def test_a_line_that_never_fits_a_non_blocking_message_pipe_fails_with_101(self):
         # The pipe holds 16 bytes and the banner is longer: the first line
         # can never be written, and nothing reads the pipe while the quiz
         # runs.
-        finished = launched("nowait-output", lines(game()))
+        finished = run(lines(game()), **launched("nowait-output"))
         self.assertEqual(finished.stdout, b"")
         check_report(self, finished, 101)
 
@@ -94,29 +77,15 @@ class Screen:
 
     def __init__(self, controller):
         self.controller = controller
-        self.received = b""
+        self.received = bytearray()
         self.seen = 0
 
     def wait_for(self, marker):
         """Waits until MARKER has come after what was waited for before, and
         returns what came from there up to its end."""
-        deadline = time.monotonic() + harness.TIMEOUT
-        while (found := self.received.find(marker, self.seen)) < 0:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("%r did not arrive; got %r"
-                                     % (marker, self.received[self.seen:][-200:]))
-            ready, _, _ = select.select([self.controller], [], [], remaining)
-            if ready:
-                try:
-                    chunk = os.read(self.controller, 65536)
-                except OSError:  # the terminal's other side has gone
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError("the terminal closed before %r" % marker)
-                self.received += chunk
+        found = receive_until(self.controller, self.received, marker, self.seen)
         start, self.seen = self.seen, found + len(marker)
-        return self.received[start:self.seen]
+        return bytes(self.received[start:self.seen])
 
 
 FULLWIDTH_D = "\uff24".encode()
@@ -146,7 +115,7 @@ class Console(unittest.TestCase):
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
             rest_of(controller)
 
-    @windows_only
+    @harness.windows_only
     def test_the_console_gives_a_typed_fullwidth_d_to_the_program(self):
         # What the tests below count on: wine's console reads U+FF24 from the
         # terminal, and the ANSI code page is 1252, where best fit would make
@@ -159,13 +128,13 @@ class Console(unittest.TestCase):
         self.assertIn(b"ACP 1252\r\n", shown)
         self.assertIn(b"UNITS FF24 000D 000A\r\n", shown)
 
-    @windows_only
+    @harness.windows_only
     def test_a_fullwidth_d_typed_at_the_console_is_a_wrong_answer(self):
         # The console's input code page, 437, is not the ANSI code page.
         self.check_typed_fullwidth_d_is_wrong(
             harness.command(), b"Welcome to the programming review test!")
 
-    @windows_only
+    @harness.windows_only
     def test_a_fullwidth_d_typed_at_a_console_in_the_ansi_code_page_is_wrong(self):
         self.check_typed_fullwidth_d_is_wrong(
             self.launcher("console-ansi", os.path.basename(harness.PROGRAM)),
@@ -178,16 +147,16 @@ class Console(unittest.TestCase):
             # The answer before Ctrl+Z counts; then the input has ended.
             os.write(controller, b"D\x1a\r")
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-            rest = screen_text(screen.received[screen.seen:] + rest_of(controller))
+            rest = screen_text(bytes(screen.received[screen.seen:]) + rest_of(controller))
         self.assertIn(b"correct\r\n", rest)
         # The second question, and then nothing more.
         self.assertTrue(rest.rstrip().endswith(b"D. I have no idea"), rest[-200:])
 
-    @windows_only
+    @harness.windows_only
     def test_control_z_then_enter_at_the_console_ends_the_input(self):
         self.check_control_z_then_enter_ends_the_input(harness.command())
 
-    @windows_only
+    @harness.windows_only
     def test_control_z_then_enter_at_a_console_in_the_ansi_code_page_ends_it(self):
         self.check_control_z_then_enter_ends_the_input(
             self.launcher("console-ansi", os.path.basename(harness.PROGRAM)))
