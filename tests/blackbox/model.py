@@ -61,6 +61,11 @@ QUESTIONS = [
 # The upper-case letters that answer every question at the first try.
 PERFECT = [b"D", b"C", b"A", b"D", b"A", b"B", b"D", b"A", b"D", b"A"]
 
+# The points of a question answered at the first try, and of a whole game
+# answered so.
+MOST_POINTS = 3
+MAXIMUM = MOST_POINTS * len(QUESTIONS)
+
 
 def question_lines(number):
     """The lines that show question NUMBER (1 to 10) once."""
@@ -74,7 +79,12 @@ def question_lines(number):
 
 
 def points_for(wrong_tries):
-    return max(3 - wrong_tries, 0)
+    return max(MOST_POINTS - wrong_tries, 0)
+
+
+def score_line(points):
+    """The line that tells a game's score of POINTS."""
+    return b"Congrats you have %d out of %d" % (points, MAXIMUM)
 
 
 def writes(answers, line_break=b"\n"):
@@ -112,7 +122,7 @@ def writes(answers, line_break=b"\n"):
             if number < len(QUESTIONS):
                 clear()
         line()
-        line(b"Congrats you have %d out of 30" % points)
+        line(score_line(points))
         out.append(REPLAY_PROMPT)
         reply = next(pending, None)
         if reply is None:

@@ -6,7 +6,7 @@ import unittest
 
 import harness
 from harness import expect_waiting, lines, on_terminal, read_until, rest_of, screen_text
-from model import PERFECT
+from model import MAXIMUM, PERFECT, score_line
 
 
 class Terminal(unittest.TestCase):
@@ -22,7 +22,7 @@ class Terminal(unittest.TestCase):
             os.write(controller, lines(PERFECT, b"\r"))
             screen += read_until(controller, b"Would you like to play again, yes/no?")
             self.assertTrue(screen_text(screen).endswith(
-                b"Congrats you have 30 out of 30\r\nWould you like to play again, yes/no?"))
+                score_line(MAXIMUM) + b"\r\nWould you like to play again, yes/no?"))
             expect_waiting(self, quiz, "for the reply")
             os.write(controller, b"no\r")
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)

@@ -9,7 +9,7 @@ import unittest
 import harness
 from harness import (check_dialogue, check_report, lines, on_terminal, read_until, receive_until,
                      rest_of, run, screen_text)
-from model import PERFECT, game
+from model import MAXIMUM, PERFECT, game, score_line
 
 
 def launched(mode):
@@ -109,7 +109,7 @@ class Console(unittest.TestCase):
             # The first question stands again.
             screen.wait_for(b"D. length")
             os.write(controller, lines(PERFECT, b"\r"))
-            screen.wait_for(b"Congrats you have 29 out of 30")
+            screen.wait_for(score_line(MAXIMUM - 1))
             screen.wait_for(b"yes/no?")
             os.write(controller, b"no\r")
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)

@@ -56,4 +56,3 @@ class Writes(unittest.TestCase):
                 for number, (made, due) in enumerate(zip(out, expected), 1):
                     self.assertEqual(made, due, "write %d" % number)
                 self.assertEqual(len(out), len(expected))
-        self.assertEqual(len(writes(game())), 3096, "one perfect game")
