@@ -4,6 +4,8 @@ The texts are typed in here on their own, apart from the program's, so that a
 mistyped text in either shows up as a difference.
 """
 
+import re
+
 BANNER = b"Welcome to the programming review test!"
 INSTRUCTIONS = (b"If you get a question right first, you get 3 points, second try"
                 b" is 2, and so on. There are ten questions, good luck!")
@@ -85,6 +87,14 @@ def points_for(wrong_tries):
 def score_line(points):
     """The line that tells a game's score of POINTS."""
     return b"Congrats you have %d out of %d" % (points, MAXIMUM)
+
+
+def answers_in(data):
+    """The answers that the quiz takes from the input DATA: LF, CR LF or a
+    lone CR ends each, the last may have no line break, and byte 26 ends the
+    input."""
+    answers = re.split(rb"\r\n|\r|\n", data.partition(b"\x1a")[0])
+    return answers[:-1] if answers[-1] == b"" else answers
 
 
 def writes(answers, line_break=b"\n"):

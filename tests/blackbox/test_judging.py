@@ -1,46 +1,62 @@
 """Which answers each question takes as right: byte for byte, nothing trimmed
-or folded."""
+or folded. Each question is answered with every near miss of each answer
+that it takes, and then with that answer; the whole dialogue must be the
+model's, so each answer is judged by the question that it follows."""
 
 import unittest
 
-from harness import lines, run
-from model import PERFECT
+from harness import check_dialogue, lines
+from model import PERFECT, QUESTIONS, answers_in
 
-# (question, answer, right?)
-CASES = [
-    (1, b"length", True), (1, b"d", True), (1, b"D", True),
-    (1, b"D. length", False), (1, b"Length", False), (1, b"LENGTH", False),
-    (1, b" D", False), (1, b"D ", False), (1, b"", False), (1, b"D\t", False),
-    (2, b"cabinet style", True), (2, b"c", True), (2, b"C", True), (2, b"25 names", True),
-    (2, b"cabinet-like", False),
-    (3, b"for to do", True), (3, b"a", True), (3, b"A", True),
-    (3, b"c", False), (3, b"C", False), (3, b"FOR TO DO", False), (3, b"A.", False),
-    (4, b"awesome:=ord(!)", True), (4, b"d", True), (4, b"D", True),
-    (4, b"awesome:=ord('!')", False),
-    (5, b"yes", True), (5, b"a", True), (5, b"Yes", False),
-    (6, b"2", True), (6, b"b", True), (6, b"B. 2", False), (6, b"two", False),
-    (7, b"binary digit", True), (7, b"d", True), (7, b"Binary digit", False),
-    (8, b"CASE dank OF", True), (8, b"a", True), (8, b"case dank of", False),
-    (9, b"d", True), (9, b"D", True), (9, b"All of the above are valid", False),
-    (9, b"all of the above", False),
-    (10, b"a", True), (10, b"A", True), (10, b"FOR TO DO", False),
-    (10, b"for to do", False),
-]
+
+def near_misses(right):
+    """Lines that come close to the answer RIGHT: with a blank, a tab or a
+    NUL before or after it, in another case, cut short at either end,
+    extended at either end, and cut by a CR, which ends a line."""
+    return [b" " + right, right + b" ", b"\t" + right, right + b"\t",
+            b"\0" + right, right + b"\0",
+            right.swapcase(), right.upper(), right.lower(), right.capitalize(), right.title(),
+            right[:-1], right[1:], right + right[-1:], right[:1] + right,
+            right + b".", right[:1] + b"\r" + right[1:]]
+
+
+# Answers that a reader might take for right, by question.
+MEANT_ALIKE = {2: [b"cabinet-like"], 6: [b"two"], 9: [b"all of the above"]}
+
+
+def others(number):
+    """Lines that belong elsewhere: the options of question NUMBER as they
+    are shown, with and without their letters, what means the same, and the
+    answers that the other questions take."""
+    _, options, _ = QUESTIONS[number - 1]
+    shown = [option[0] for option in options]
+    return (shown + [text.partition(b". ")[2] for text in shown] + MEANT_ALIKE.get(number, [])
+            + [answer for _, _, accepted in QUESTIONS for answer in accepted])
+
+
+def wrong_only(candidates, accepted):
+    """CANDIDATES, once each, without any that holds an answer in ACCEPTED
+    once the quiz has split it into lines."""
+    kept = []
+    for candidate in candidates:
+        if candidate not in kept and not set(answers_in(candidate + b"\n")) & set(accepted):
+            kept.append(candidate)
+    return kept
 
 
 class Judging(unittest.TestCase):
 
-    def test_each_answer_is_judged_exactly(self):
-        for number, answer, right in CASES:
-            with self.subTest(question=number, answer=answer):
-                answers = PERFECT[:number - 1] + [answer]
-                if not right:
-                    answers.append(PERFECT[number - 1])
-                answers += PERFECT[number:] + [b"no"]
-                finished = run(lines(answers))
-                self.assertEqual(finished.returncode, 0)
-                self.assertEqual(finished.stdout.count(b"WRONG CHEEKIn!!"), 0 if right else 1)
-                self.assertEqual(finished.stdout.count(b"correct"), 10)
-                score = b"30" if right else b"29"
-                self.assertIn(b"Congrats you have " + score + b" out of 30", finished.stdout)
-
+    def test_each_question_takes_its_answers_exactly_and_nothing_near(self):
+        # One run for each question: a game for each answer that it takes,
+        # which comes after all the near misses of that answer (and, in the
+        # first game, after the lines that belong elsewhere).
+        for number, (_, _, accepted) in enumerate(QUESTIONS, 1):
+            with self.subTest(question=number):
+                answers = []
+                for game_number, right in enumerate(accepted):
+                    misses = near_misses(right) + (others(number) if game_number == 0 else [])
+                    answers += (PERFECT[:number - 1] + wrong_only(misses, accepted) + [right]
+                                + PERFECT[number:] + [b"yes"])
+                answers[-1] = b"no"
+                stdin_bytes = lines(answers)
+                check_dialogue(self, stdin_bytes, answers_in(stdin_bytes))
