@@ -1,20 +1,81 @@
 // Preloaded into the program by the black-box tests, this makes its reads,
-// writes and waits on the standard streams fail in ways that real devices
-// seldom show on demand. FAULTSHIM in the environment names the fault;
-// without it every call goes through unchanged.
+// writes and waits on the standard streams fail, or take part, in ways that
+// real devices seldom show on demand. FAULTSHIM in the environment names the
+// faults, separated by commas; without it every call goes through unchanged.
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
-bool CHOSEN(const char* FAULT) {
-  const char* const NAMED = std::getenv("FAULTSHIM");
-  return NAMED != nullptr && std::strcmp(NAMED, FAULT) == 0;
+bool CHOSEN(std::string_view FAULT) {
+  static const char* const NAMED = std::getenv("FAULTSHIM");
+  for (std::string_view REST = NAMED != nullptr ? NAMED : ""; !REST.empty();) {
+    const std::size_t COMMA = std::min(REST.find(','), REST.size());
+    if (REST.substr(0, COMMA) == FAULT) {
+      return true;
+    }
+    REST.remove_prefix(std::min(COMMA + 1, REST.size()));
+  }
+  return false;
+}
+
+bool STANDARDSTREAM(int DESCRIPTOR) {
+  return DESCRIPTOR >= STDIN_FILENO && DESCRIPTOR <= STDERR_FILENO;
+}
+
+// A way of turning a read or write back before it has moved any byte: the
+// system interrupts it, or finds a stream not ready although it blocks. Each
+// turns back every other call on each standard stream, the first included.
+struct REFUSAL {
+  const char* FAULT;
+  int FAILURE;
+  std::array<bool, 3> REFUSEDLAST;
+};
+
+std::array<REFUSAL, 2> REFUSALS{{{"interrupt-every-call", EINTR, {}},
+                                 {"would-block-every-call", EAGAIN, {}}}};
+
+// Whether the chosen faults turn back this call on DESCRIPTOR; sets the
+// error number when they do.
+bool REFUSED(int DESCRIPTOR) {
+  if (!STANDARDSTREAM(DESCRIPTOR)) {
+    return false;
+  }
+  for (REFUSAL& WAY : REFUSALS) {
+    if (CHOSEN(WAY.FAULT)) {
+      bool& LAST = WAY.REFUSEDLAST.at(static_cast<std::size_t>(DESCRIPTOR));
+      LAST = !LAST;
+      if (LAST) {
+        errno = WAY.FAILURE;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// How much of LENGTH bytes a read or write on DESCRIPTOR moves, when the
+// faults make it take only part.
+size_t TAKEN(int DESCRIPTOR, size_t LENGTH) {
+  if (!STANDARDSTREAM(DESCRIPTOR)) {
+    return LENGTH;
+  }
+  const bool WRITING = DESCRIPTOR != STDIN_FILENO;
+  if ((WRITING && CHOSEN("write-one-byte")) ||
+      (!WRITING && CHOSEN("read-one-byte"))) {
+    return std::min<size_t>(LENGTH, 1);
+  }
+  if (WRITING && CHOSEN("write-a-few-bytes")) {
+    return std::min<size_t>(LENGTH, 3);
+  }
+  return LENGTH;
 }
 
 template <typename FUNCTION>
@@ -39,12 +100,21 @@ bool READFAILS(int DESCRIPTOR) {
   return false;
 }
 
-// The wait for a stream that would block: the system cannot wait.
+// The wait for a stream that would block: the system cannot wait, or every
+// other wait is interrupted.
 bool POLLFAILS() {
   if (CHOSEN("read-would-block-and-poll-fails") ||
       CHOSEN("write-would-block-and-poll-fails")) {
     errno = ENOMEM;
     return true;
+  }
+  static bool INTERRUPTEDLAST = false;
+  if (CHOSEN("interrupt-every-call")) {
+    INTERRUPTEDLAST = !INTERRUPTEDLAST;
+    if (INTERRUPTEDLAST) {
+      errno = EINTR;
+      return true;
+    }
   }
   return false;
 }
@@ -53,15 +123,18 @@ bool POLLFAILS() {
 
 extern "C" ssize_t read(int DESCRIPTOR, void* BUFFER, size_t LENGTH) {
   static auto* const REAL = NEXT<ssize_t(int, void*, size_t)>("read");
-  return READFAILS(DESCRIPTOR) ? -1 : REAL(DESCRIPTOR, BUFFER, LENGTH);
+  return READFAILS(DESCRIPTOR) || REFUSED(DESCRIPTOR)
+             ? -1
+             : REAL(DESCRIPTOR, BUFFER, TAKEN(DESCRIPTOR, LENGTH));
 }
 
 extern "C" ssize_t __read_chk(int DESCRIPTOR, void* BUFFER, size_t LENGTH,
                               size_t BUFFERSIZE) {
   static auto* const REAL =
       NEXT<ssize_t(int, void*, size_t, size_t)>("__read_chk");
-  return READFAILS(DESCRIPTOR) ? -1
-                               : REAL(DESCRIPTOR, BUFFER, LENGTH, BUFFERSIZE);
+  return READFAILS(DESCRIPTOR) || REFUSED(DESCRIPTOR)
+             ? -1
+             : REAL(DESCRIPTOR, BUFFER, TAKEN(DESCRIPTOR, LENGTH), BUFFERSIZE);
 }
 
 extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t LENGTH) {
@@ -71,7 +144,9 @@ extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t LENGTH) {
     errno = EAGAIN;
     return -1;
   }
-  return REAL(DESCRIPTOR, BUFFER, LENGTH);
+  return REFUSED(DESCRIPTOR)
+             ? -1
+             : REAL(DESCRIPTOR, BUFFER, TAKEN(DESCRIPTOR, LENGTH));
 }
 
 extern "C" int poll(pollfd* WATCHED, nfds_t COUNT, int WAIT) {

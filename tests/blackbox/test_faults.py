@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 import harness
-from harness import check_report, lines, read_until, run, running
+from harness import check_dialogue, check_report, lines, read_until, run, running
 from model import game
 
 class Faults(unittest.TestCase):
@@ -65,12 +65,31 @@ class Faults(unittest.TestCase):
             self.skipTest("the library that makes calls fail is not built")
         # (fault, code): a read that fails without an error number; a read
         # that would block, and then the wait for input fails; the same for
-        # a write, which fails as any write does.
+        # a write, which fails as any write does; the first again, with a
+        # report that must still arrive whole through writes of one byte.
         for fault, code in [("read-fails-without-errno", errno.EIO),
                             ("read-would-block-and-poll-fails", errno.ENOMEM),
-                            ("write-would-block-and-poll-fails", 101)]:
+                            ("write-would-block-and-poll-fails", 101),
+                            ("read-fails-without-errno,write-one-byte", errno.EIO)]:
             with self.subTest(fault=fault):
                 check_report(self, run(lines(game()), env=harness.with_fault(fault)), code)
+
+    @harness.posix_only
+    def test_calls_that_take_part_or_are_turned_back_are_carried_on(self):
+        if not harness.FAULT_SHIM:
+            self.skipTest("the library that makes calls fail is not built")
+        # Writes that take a few bytes, or one, at a time; reads that give
+        # one byte, so that each CR comes in a read before its LF; every
+        # read and write first interrupted by a signal, or first told that a
+        # stream that blocks would block, and both, with the wait that
+        # follows interrupted too.
+        answers = game(wrong_tries=(1, 0, 2, 0, 0, 0, 0, 0, 0, 1), reply=b"yes") + game()
+        for fault in ["write-a-few-bytes", "write-one-byte", "read-one-byte",
+                      "interrupt-every-call", "would-block-every-call",
+                      "would-block-every-call,interrupt-every-call"]:
+            with self.subTest(fault=fault):
+                check_dialogue(self, lines(answers, b"\r\n"), answers,
+                               env=harness.with_fault(fault))
 
     def test_with_standard_error_closed_the_exit_status_is_still_the_code(self):
         with open("/dev/full", "wb") as full:
