@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -94,6 +96,90 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FAILURECASE>& INFO) {
       return INFO.param.NAME;
     });
+
+// The lines of the two calls in NESTEDCALLS: the one that fails, and the one
+// that goes a level deeper.
+constexpr int FAILINGCALLLINE = __LINE__ + 5;
+constexpr int DEEPERCALLLINE = __LINE__ + 6;
+template <int DEPTH>
+[[gnu::noinline]] void NESTEDCALLS() {
+  if constexpr (DEPTH == 0) {
+    WRITELINE("lost");
+  } else {
+    NESTEDCALLS<DEPTH - 1>();
+  }
+  // Something left to do after the call, so that it stays a call with a
+  // frame of its own to return to.
+  asm volatile("");
+}
+
+// A failure report whose first line is CODE's and whose call chain holds
+// FRAMES lines, the first at the address that the first line names; where
+// the frames show source lines, the first is the failing call's in
+// NESTEDCALLS and the others the deeper calls'.
+MATCHER_P2(ISNESTEDREPORT, CODE, FRAMES,
+           std::string(negation ? "is not" : "is") +
+               " a failure report of code " + testing::PrintToString(CODE) +
+               " with " + testing::PrintToString(FRAMES) +
+               " frames from the failing call outward") {
+  // Its lines, whatever their line break: on Windows a death test reads the
+  // report as text, which makes each CR LF an LF.
+  std::string REPORTTEXT = arg;
+  std::erase(REPORTTEXT, '\r');
+  std::vector<std::string> LINES;
+  for (std::size_t START = 0; START < REPORTTEXT.size();) {
+    const std::size_t END =
+        std::min(REPORTTEXT.find('\n', START), REPORTTEXT.size());
+    LINES.push_back(REPORTTEXT.substr(START, END - START));
+    START = END + 1;
+  }
+  const std::string HEADING = "Runtime error " + std::to_string(CODE) + " at ";
+  // The address: a dollar sign and 16 hexadecimal digits.
+  if (LINES.size() < 2 || LINES.front().rfind(HEADING + "$", 0) != 0 ||
+      LINES.front().size() != HEADING.size() + 17 || !LINES.back().empty() ||
+      REPORTTEXT.back() != '\n') {
+    *result_listener << "is no failure report of code " << CODE;
+    return false;
+  }
+  const std::string PLACE = LINES.front().substr(HEADING.size());
+  const std::vector<std::string> SHOWN(LINES.begin() + 1, LINES.end() - 1);
+  if (SHOWN.size() != static_cast<std::size_t>(FRAMES)) {
+    *result_listener << "shows " << SHOWN.size() << " frames";
+    return false;
+  }
+  if (SHOWN[0].rfind("  " + PLACE, 0) != 0) {
+    *result_listener << "starts its chain elsewhere than at " << PLACE;
+    return false;
+  }
+  for (std::size_t NUMBER = 0; NUMBER < SHOWN.size(); ++NUMBER) {
+    if (SHOWN[NUMBER].rfind("  $", 0) != 0) {
+      *result_listener << "line " << NUMBER + 2 << " is no frame";
+      return false;
+    }
+    const std::size_t LINE = SHOWN[NUMBER].find(" line ");
+    const std::string CITED =
+        " line " +
+        std::to_string(NUMBER == 0 ? FAILINGCALLLINE : DEEPERCALLLINE) +
+        " of tests/unit/console_test.cpp";
+    if (LINE != std::string::npos && SHOWN[NUMBER].substr(LINE) != CITED) {
+      *result_listener << "frame " << NUMBER + 1 << " is \"" << SHOWN[NUMBER]
+                       << "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A chain deeper than the report shows: its ten innermost frames, from the
+// failing call outward.
+TEST(REPORTDeathTest, ShowsTheTenInnermostFramesOfADeeperChain) {
+  EXPECT_EXIT(
+      {
+        SENDOUTPUTNOWHERE();
+        NESTEDCALLS<12>();
+      },
+      ExitedWithCode(101), ISNESTEDREPORT(101, 10));
+}
 
 struct READCASE {
   const char* NAME;
