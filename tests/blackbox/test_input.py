@@ -7,7 +7,21 @@ import unittest
 import harness
 from harness import (check_dialogue, expect_waiting, lines, read_until, running,
                      wait_until_full)
-from model import PERFECT, game, transcript
+from model import PERFECT, answers_in, game, transcript
+
+# The quiz reads its input in blocks of this many bytes.
+BLOCK = 64 * 1024
+
+# Input that starts with lines at the first block's end: (what the case is,
+# the input up to there and a little past).
+AT_THE_BLOCKS_END = [
+    ("a line of one block, its LF the block's last byte", b"x" * (BLOCK - 1) + b"\n"),
+    ("a line of one block, its LF the next block's first", b"x" * BLOCK + b"\n"),
+    ("a line of one block and one byte", b"x" * (BLOCK + 1) + b"\n"),
+    ("an answer that ends the block", b"x" * (BLOCK - 2) + b"\nD\n"),
+    ("CR the block's last byte, LF the next block's first", b"x" * (BLOCK - 1) + b"\r\nD\n"),
+    ("CR the block's last byte, an answer next", b"x" * (BLOCK - 1) + b"\rD\n"),
+]
 
 
 class Input(unittest.TestCase):
@@ -45,6 +59,16 @@ class Input(unittest.TestCase):
         long_answer = b"D" * 5_000_000
         answers = [long_answer, b"D" * 70_000, b"D"] + game()[1:]
         self.check(lines(answers), answers)
+
+    def test_lines_at_the_end_of_a_read_block_are_read_whole(self):
+        # From a file the quiz's reads are whole blocks; a pipe gives what
+        # its writer has written so far.
+        for case, start in AT_THE_BLOCKS_END:
+            for through_file in (False, True):
+                with self.subTest(case=case, through_file=through_file):
+                    stdin_bytes = start + lines(game())
+                    check_dialogue(self, stdin_bytes, answers_in(stdin_bytes),
+                                   through_file=through_file)
 
     def test_a_line_ended_by_cr_is_answered_without_waiting_for_more(self):
         with running() as quiz:
