@@ -759,4 +759,71 @@ INSTANTIATE_TEST_SUITE_P(
       return INFO.param.NAME;
     });
 
+// The flags of each conversion that the console asks for, in order.
+std::vector<DWORD> FLAGSPASSED;
+
+// Records the flags and converts the line's units, all ASCII, as every code
+// page does: the real conversion, under wine, knows only some of the code
+// pages below.
+int WINAPI RECORDINGWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
+                                    int WIDECOUNT, LPSTR BYTES, int BYTECOUNT,
+                                    LPCCH /*DEFAULTCHAR*/,
+                                    LPBOOL /*USEDDEFAULT*/) {
+  EXPECT_EQ(CODEPAGE, THESCRIPT.ACP)
+      << "console input is converted into the ANSI code page";
+  FLAGSPASSED.push_back(FLAGS);
+  const int COUNT = std::min(WIDECOUNT, BYTECOUNT);
+  std::transform(WIDE, WIDE + COUNT, BYTES,
+                 [](wchar_t UNIT) { return static_cast<char>(UNIT); });
+  return COUNT;
+}
+
+// An ANSI code page and the flags that its conversion must be given.
+struct CODEPAGECASE {
+  UINT CODEPAGE;
+  DWORD FLAGS;
+};
+
+void PrintTo(const CODEPAGECASE& CASE, std::ostream* SHOWN) {
+  *SHOWN << "CodePage" << CASE.CODEPAGE;
+}
+
+class SCRIPTEDCONVERSION : public SCRIPTED,
+                           public testing::WithParamInterface<CODEPAGECASE> {};
+
+TEST_P(SCRIPTEDCONVERSION, PassesTheFlagsThatTheCodePageTakes) {
+  FOLLOW({.READFROM = CONSOLESTREAM,
+          .ACP = GetParam().CODEPAGE,
+          .STEPS = {TYPED(L"D\r\n")}});
+  SYSTEMCALLS.WIDETOMULTIBYTE = &RECORDINGWIDETOMULTIBYTE;
+  FLAGSPASSED.clear();
+  EXPECT_EQ(READPIECES(1), std::vector<std::string>{"D\r\n"});
+  EXPECT_EQ(FLAGSPASSED, std::vector<DWORD>{GetParam().FLAGS});
+}
+
+// The code pages that Windows documents as taking no flags but 0 (GB18030
+// and UTF-8: or WC_ERR_INVALID_CHARS), each; and common code pages, the
+// other Chinese ones among them, which take WC_NO_BEST_FIT_CHARS.
+std::vector<CODEPAGECASE> CODEPAGES() {
+  std::vector<CODEPAGECASE> CASES{{54936, 0}, {65001, 0}, {65000, 0}, {42, 0}};
+  for (UINT CODEPAGE = 50220; CODEPAGE <= 50229; ++CODEPAGE) {
+    CASES.push_back({CODEPAGE, 0});
+  }
+  for (UINT CODEPAGE = 57002; CODEPAGE <= 57011; ++CODEPAGE) {
+    CASES.push_back({CODEPAGE, 0});
+  }
+  for (const UINT CODEPAGE :
+       {437U, 874U, 932U, 936U, 949U, 950U, 1252U, 20127U, 28591U}) {
+    CASES.push_back({CODEPAGE, WC_NO_BEST_FIT_CHARS});
+  }
+  return CASES;
+}
+
+INSTANTIATE_TEST_SUITE_P(WIN32CONSOLE, SCRIPTEDCONVERSION,
+                         testing::ValuesIn(CODEPAGES()),
+                         [](const testing::TestParamInfo<CODEPAGECASE>& INFO) {
+                           return "CodePage" +
+                                  std::to_string(INFO.param.CODEPAGE);
+                         });
+
 }  // namespace
