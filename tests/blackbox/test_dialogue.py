@@ -32,7 +32,8 @@ class Dialogue(unittest.TestCase):
         self.assertIn(score_line(0), out)
 
     def test_every_reply_but_no_plays_again_without_the_banner(self):
-        replies = [b"yes", b"No", b"NO", b"n", b"no ", b" no", b""]
+        # "no" with a NUL after it is "no" to a comparison of C strings.
+        replies = [b"yes", b"No", b"NO", b"n", b"no ", b" no", b"no\x00", b""]
         answers = []
         for reply in replies:
             answers += game(reply=reply)
