@@ -83,14 +83,22 @@ FUNCTION* NEXT(const char* NAME) {
   return reinterpret_cast<FUNCTION*>(dlsym(RTLD_NEXT, NAME));
 }
 
-// A read of standard input: fails without setting any error number, or
-// finds nothing yet on a stream that does not block.
+// An error number larger than the exit status holds.
+constexpr int LARGEERRNO = 300;
+
+// A read of standard input: fails without setting any error number, or with
+// one larger than the exit status holds, or finds nothing yet on a stream
+// that does not block.
 bool READFAILS(int DESCRIPTOR) {
   if (DESCRIPTOR != STDIN_FILENO) {
     return false;
   }
   if (CHOSEN("read-fails-without-errno")) {
     errno = 0;
+    return true;
+  }
+  if (CHOSEN("read-fails-with-a-large-errno")) {
+    errno = LARGEERRNO;
     return true;
   }
   if (CHOSEN("read-would-block-and-poll-fails")) {

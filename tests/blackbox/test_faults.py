@@ -63,11 +63,14 @@ class Faults(unittest.TestCase):
     def test_a_call_that_gives_up_reports_its_own_error_and_never_0(self):
         if not harness.FAULT_SHIM:
             self.skipTest("the library that makes calls fail is not built")
-        # (fault, code): a read that fails without an error number; a read
-        # that would block, and then the wait for input fails; the same for
-        # a write, which fails as any write does; the first again, with a
-        # report that must still arrive whole through writes of one byte.
+        # (fault, code): a read that fails without an error number; one
+        # that fails with an error number larger than the exit status holds,
+        # which then exits with 255; a read that would block, and then the
+        # wait for input fails; the same for a write, which fails as any
+        # write does; the first again, with a report that must still arrive
+        # whole through writes of one byte.
         for fault, code in [("read-fails-without-errno", errno.EIO),
+                            ("read-fails-with-a-large-errno", 300),
                             ("read-would-block-and-poll-fails", errno.ENOMEM),
                             ("write-would-block-and-poll-fails", 101),
                             ("read-fails-without-errno,write-one-byte", errno.EIO)]:
