@@ -138,6 +138,22 @@ constexpr std::size_t REPORTFRAMES = 10;
 // report is cut short rather than written in pieces.
 constexpr std::size_t REPORTCAPACITY = 8192;
 
+// The place of the READANSWER call whose answer is being read.
+const void* READINGAT = nullptr;
+
+// Takes the place of std::bad_alloc while an answer grows: the answer that
+// outgrew memory is reported at once, from inside the failed allocation. A
+// thrown exception needs memory of its own, which the C++ runtime takes from
+// the heap or from a small pool set aside at start, and when both are gone
+// (the pool is empty when memory was already short at start) the throw ends
+// the process with std::terminate instead.
+[[noreturn]] void ANSWEROUTGREWMEMORY() noexcept {
+  // Give the memory back first, for the report's lookup of source lines. The
+  // answer's growth, under way, never resumes.
+  std::string().swap(ANSWER);
+  FAILRUN(OUTOFMEMORY, READINGAT);
+}
+
 }  // namespace
 
 void PREPARECONSOLE() noexcept { PREPARESTREAMS(); }
@@ -162,16 +178,12 @@ void WRITEPROMPT(std::string_view PROMPTTEXT) {
 
 void READANSWER() {
   const void* const PLACE = __builtin_return_address(0);
-  bool GOTLINE = false;
-  try {
-    GOTLINE = READLINE(STANDARDINPUT, ANSWER, [PLACE](std::span<char> BLOCK) {
-      return READINPUT(BLOCK, PLACE);
-    });
-  } catch (const std::bad_alloc&) {
-    // Give the memory back first: the report needs some of its own.
-    std::string().swap(ANSWER);
-    FAILRUN(OUTOFMEMORY, PLACE);
-  }
+  READINGAT = PLACE;
+  const std::new_handler EARLIER = std::set_new_handler(ANSWEROUTGREWMEMORY);
+  const bool GOTLINE = READLINE(
+      STANDARDINPUT, ANSWER,
+      [PLACE](std::span<char> BLOCK) { return READINPUT(BLOCK, PLACE); });
+  std::set_new_handler(EARLIER);
   if (!GOTLINE) {
     std::exit(EXIT_SUCCESS);
   }
