@@ -138,6 +138,12 @@ constexpr std::size_t REPORTFRAMES = 10;
 // report is cut short rather than written in pieces.
 constexpr std::size_t REPORTCAPACITY = 8192;
 
+// The report's storage, held from the start: when memory has run out, none
+// may be had, and the stack may be short too.
+std::array<std::uintptr_t, REPORTFRAMES> REPORTEDFRAMES{};
+std::array<SOURCELINE, REPORTFRAMES> REPORTEDLINES{};
+SMALLTEXT<REPORTCAPACITY> REPORT;
+
 // The place of the READANSWER call whose answer is being read.
 const void* READINGAT = nullptr;
 
@@ -198,27 +204,28 @@ void CLEARSCREEN() {
 
 void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
   const auto ADDRESS = reinterpret_cast<std::uintptr_t>(PLACE);
-  std::array<std::uintptr_t, REPORTFRAMES> FRAMES{};
-  std::size_t FRAMECOUNT = CALLCHAIN(ADDRESS, FRAMES);
+  std::size_t FRAMECOUNT = CALLCHAIN(ADDRESS, REPORTEDFRAMES);
   if (FRAMECOUNT == 0) {
-    FRAMES[0] = ADDRESS;
+    REPORTEDFRAMES[0] = ADDRESS;
     FRAMECOUNT = 1;
   }
+  const auto FRAMES = std::span(REPORTEDFRAMES).first(FRAMECOUNT);
+  const auto LINES = std::span(REPORTEDLINES).first(FRAMECOUNT);
+  FINDSOURCELINES(FRAMES, LINES);
 
-  SMALLTEXT<REPORTCAPACITY> REPORT;
   PUT(REPORT, "Runtime error ");
   PUT(REPORT, VIEW(TODECIMAL(CODE)));
   PUT(REPORT, " at $");
   PUT(REPORT, VIEW(TOHEX(FILEADDRESS(ADDRESS))));
   PUT(REPORT, LINEBREAKBYTES);
-  for (const std::uintptr_t FRAME : std::span(FRAMES).first(FRAMECOUNT)) {
+  for (std::size_t FRAME = 0; FRAME < FRAMECOUNT; ++FRAME) {
     PUT(REPORT, "  $");
-    PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAME))));
-    if (const auto SOURCE = FINDSOURCELINE(FRAME)) {
+    PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAMES[FRAME]))));
+    if (const SOURCELINE& SOURCE = LINES[FRAME]; SOURCE.NUMBER != 0) {
       PUT(REPORT, " line ");
-      PUT(REPORT, VIEW(TODECIMAL(SOURCE->NUMBER)));
+      PUT(REPORT, VIEW(TODECIMAL(SOURCE.NUMBER)));
       PUT(REPORT, " of ");
-      PUT(REPORT, SOURCE->PATH);
+      PUT(REPORT, SOURCE.PATH);
     }
     PUT(REPORT, LINEBREAKBYTES);
   }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -53,15 +52,20 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
 std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept;
 
 // A place in the program's source: the path from the source tree's root and
-// the line number.
+// the line number; a NUMBER of 0 where the place is not known.
 struct SOURCELINE {
   std::string_view PATH;
   std::uint32_t NUMBER = 0;
 };
 
-// The source line of the call that returns to RETURNADDRESS, where the
-// program's debug information tells it.
-std::optional<SOURCELINE> FINDSOURCELINE(std::uintptr_t RETURNADDRESS) noexcept;
+// Stores in each of LINES the source line of the call that returns to the
+// address at the same place of RETURNADDRESSES, where the program's debug
+// information tells it, and leaves the others as they are. Whatever the
+// lookup meets (no memory, little stack, no debug information or no reader of
+// it), it returns, and allocates nothing in this process; the paths stay valid
+// until the process ends.
+void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
+                     std::span<SOURCELINE> LINES) noexcept;
 
 // Ends the process at once with CODE as its exit status, as far as the
 // platform's exit status can carry it.

@@ -1,59 +1,258 @@
 // Source lines for failure reports, from the program's own debug information,
-// read with libdw.
+// read with libdw (elfutils).
+//
+// libdw is loaded by its soname, libdw.so.1, only when a report is written: a
+// run that never fails never maps it and the four libraries that it needs,
+// and a system without it still gets its reports, with addresses only.
+//
+// The lookup runs in a child process forked for it, and the report waits for
+// the child and takes the lines that it sent back through a pipe. A report is
+// written when the run has already failed, often because memory has run out,
+// and then libdw fails in ways that end the process that runs it: its handler
+// for a failed allocation exits with status 1 (error(EXIT_FAILURE, ...)),
+// some of its failed allocations end in a segmentation fault, and its reading
+// of a line table takes more stack than a small stack limit leaves (a crash
+// inside dwarf_getsrclines under 128 KiB). In the child none of that can cost
+// the report: the frames that a child that died, exited early or never
+// started did not tell are shown without a line.
+//
+// The child has the memory that the report gave back, the answer that
+// outgrew memory above all, and runs the lookup on a stack of its own. The
+// answer is the one thing in the program that grows, so memory set aside at
+// start for the lookup would only take that much from every answer's room
+// and guard against none of libdw's other failures. Where the limit leaves
+// the child too little, the report has addresses only.
+#include <dlfcn.h>
 #include <elfutils/libdwfl.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "console/platform.h"
 
 namespace {
 
-// The modules of the running process, found on first use and kept for the
-// rest of the run; null when they cannot be found.
-Dwfl* PROCESSMODULES() noexcept {
-  static const Dwfl_Callbacks CALLBACKS{
-      .find_elf = dwfl_linux_proc_find_elf,
-      .find_debuginfo = dwfl_standard_find_debuginfo,
-      .section_address = nullptr,
-      .debuginfo_path = nullptr,
-  };
-  static Dwfl* const MODULES = []() noexcept -> Dwfl* {
-    Dwfl* FOUND = dwfl_begin(&CALLBACKS);
-    if (FOUND != nullptr && (dwfl_linux_proc_report(FOUND, getpid()) != 0 ||
-                             dwfl_report_end(FOUND, nullptr, nullptr) != 0)) {
-      dwfl_end(FOUND);
-      FOUND = nullptr;
-    }
-    return FOUND;
-  }();
-  return MODULES;
+// The stack of the child's lookup. libdw's reading of a line table keeps up
+// to some thousands of lines on the stack before it takes the heap, about
+// 150 KiB, far more than the 20 KiB on which the quiz plays; the stack of a
+// thread of its own is not bound by the stack limit, which binds the main
+// thread's only.
+constexpr std::size_t LOOKUPSTACK = std::size_t{512} << 10;
+
+// One source line as the child sends it, in the order of the frames: the line
+// number, 0 where none is known, and the length of the path that follows.
+struct LINERECORD {
+  std::uint32_t NUMBER = 0;
+  std::uint32_t LENGTH = 0;
+};
+
+// The lines as the child sent them; the reported paths point into it. As
+// large as the report, which could show no more.
+std::array<char, 8192> RECEIVED{};
+
+// What the child's lookup needs: the addresses, and the pipe's writing end.
+struct LOOKUP {
+  std::span<const std::uintptr_t> RETURNADDRESSES;
+  int SINK = -1;
+};
+
+// The libdw functions that the lookup calls, found in the loaded library.
+struct LIBDW {
+  decltype(&dwfl_begin) BEGIN = nullptr;
+  decltype(&dwfl_linux_proc_report) REPORTPROCESS = nullptr;
+  decltype(&dwfl_report_end) REPORTEND = nullptr;
+  decltype(&dwfl_addrmodule) ADDRMODULE = nullptr;
+  decltype(&dwfl_module_getsrc) MODULESOURCE = nullptr;
+  decltype(&dwfl_lineinfo) LINEINFO = nullptr;
+  decltype(&dwfl_linux_proc_find_elf) FINDELF = nullptr;
+  decltype(&dwfl_standard_find_debuginfo) FINDDEBUGINFO = nullptr;
+};
+
+template <typename FUNCTION>
+bool FIND(void* LIBRARY, const char* NAME, FUNCTION& FOUND) noexcept {
+  FOUND = reinterpret_cast<FUNCTION>(dlsym(LIBRARY, NAME));
+  return FOUND != nullptr;
 }
 
-}  // namespace
+// Loads libdw and finds its functions; false when either cannot be done.
+bool LOADLIBDW(LIBDW& DW) noexcept {
+  void* const LIBRARY = dlopen("libdw.so.1", RTLD_NOW | RTLD_LOCAL);
+  return LIBRARY != nullptr && FIND(LIBRARY, "dwfl_begin", DW.BEGIN) &&
+         FIND(LIBRARY, "dwfl_linux_proc_report", DW.REPORTPROCESS) &&
+         FIND(LIBRARY, "dwfl_report_end", DW.REPORTEND) &&
+         FIND(LIBRARY, "dwfl_addrmodule", DW.ADDRMODULE) &&
+         FIND(LIBRARY, "dwfl_module_getsrc", DW.MODULESOURCE) &&
+         FIND(LIBRARY, "dwfl_lineinfo", DW.LINEINFO) &&
+         FIND(LIBRARY, "dwfl_linux_proc_find_elf", DW.FINDELF) &&
+         FIND(LIBRARY, "dwfl_standard_find_debuginfo", DW.FINDDEBUGINFO);
+}
 
-std::optional<SOURCELINE> FINDSOURCELINE(
-    std::uintptr_t RETURNADDRESS) noexcept {
-  Dwfl* const MODULES = PROCESSMODULES();
-  if (MODULES == nullptr) {
-    return std::nullopt;
+// Writes all of BYTES to DESCRIPTOR; false when it cannot.
+bool SEND(int DESCRIPTOR, const void* BYTES, std::size_t LENGTH) noexcept {
+  const auto* NEXT = static_cast<const char*>(BYTES);
+  while (LENGTH != 0) {
+    const ssize_t WRITTEN = write(DESCRIPTOR, NEXT, LENGTH);
+    if (WRITTEN < 0 && errno == EINTR) {
+      continue;
+    }
+    if (WRITTEN <= 0) {
+      return false;
+    }
+    NEXT += WRITTEN;
+    LENGTH -= static_cast<std::size_t>(WRITTEN);
   }
+  return true;
+}
+
+// The source line of the call that returns to RETURNADDRESS; a NUMBER of 0
+// where the debug information does not tell it.
+SOURCELINE LINEOF(const LIBDW& DW, Dwfl* MODULES,
+                  std::uintptr_t RETURNADDRESS) noexcept {
   // The call itself lies just before the address it returns to.
   const Dwarf_Addr CALL = RETURNADDRESS - 1;
-  Dwfl_Module* const MODULE = dwfl_addrmodule(MODULES, CALL);
+  Dwfl_Module* const MODULE = DW.ADDRMODULE(MODULES, CALL);
   Dwfl_Line* const LINE =
-      MODULE == nullptr ? nullptr : dwfl_module_getsrc(MODULE, CALL);
+      MODULE == nullptr ? nullptr : DW.MODULESOURCE(MODULE, CALL);
   int NUMBER = 0;
   const char* const PATH =
       LINE == nullptr
           ? nullptr
-          : dwfl_lineinfo(LINE, nullptr, &NUMBER, nullptr, nullptr, nullptr);
+          : DW.LINEINFO(LINE, nullptr, &NUMBER, nullptr, nullptr, nullptr);
   if (PATH == nullptr || NUMBER <= 0) {
-    return std::nullopt;
+    return {};
   }
   // Under a compilation directory of "." the path starts with it.
   std::string_view FROMROOT = PATH;
   if (FROMROOT.starts_with("./")) {
     FROMROOT.remove_prefix(2);
   }
-  return SOURCELINE{.PATH = FROMROOT,
-                    .NUMBER = static_cast<std::uint32_t>(NUMBER)};
+  return {.PATH = FROMROOT, .NUMBER = static_cast<std::uint32_t>(NUMBER)};
+}
+
+// Looks up the lines of the addresses of the LOOKUP at STATE and sends each
+// as soon as it is known, so that a failure later leaves the earlier ones.
+void* LOOKUPLINES(void* STATE) noexcept {
+  const auto& JOB = *static_cast<const LOOKUP*>(STATE);
+  LIBDW DW;
+  if (!LOADLIBDW(DW)) {
+    return nullptr;
+  }
+  const Dwfl_Callbacks CALLBACKS{
+      .find_elf = DW.FINDELF,
+      .find_debuginfo = DW.FINDDEBUGINFO,
+      .section_address = nullptr,
+      .debuginfo_path = nullptr,
+  };
+  Dwfl* const MODULES = DW.BEGIN(&CALLBACKS);
+  if (MODULES == nullptr || DW.REPORTPROCESS(MODULES, getpid()) != 0 ||
+      DW.REPORTEND(MODULES, nullptr, nullptr) != 0) {
+    return nullptr;
+  }
+  for (const std::uintptr_t ADDRESS : JOB.RETURNADDRESSES) {
+    const SOURCELINE FOUND = LINEOF(DW, MODULES, ADDRESS);
+    const LINERECORD RECORD{.NUMBER = FOUND.NUMBER,
+                            .LENGTH = static_cast<std::uint32_t>(
+                                std::min(FOUND.PATH.size(), RECEIVED.size()))};
+    if (!SEND(JOB.SINK, &RECORD, sizeof RECORD) ||
+        !SEND(JOB.SINK, FOUND.PATH.data(), RECORD.LENGTH)) {
+      break;
+    }
+  }
+  // The process ends at once; nothing need be given back.
+  return nullptr;
+}
+
+// The child's whole life: the lookup, with its lines sent to SINK.
+[[noreturn]] void LOOKUPCHILD(std::span<const std::uintptr_t> RETURNADDRESSES,
+                              int SINK) noexcept {
+  // A crash leaves no core file, and libdw's messages (it writes one before
+  // it exits for want of memory) go nowhere rather than into the report's
+  // stream.
+  const rlimit NOCORE{.rlim_cur = 0, .rlim_max = 0};
+  static_cast<void>(setrlimit(RLIMIT_CORE, &NOCORE));
+  const int NOWHERE =
+      open("/dev/null", O_WRONLY);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (NOWHERE < 0 || dup2(NOWHERE, STDERR_FILENO) < 0) {
+    static_cast<void>(close(STDERR_FILENO));
+  }
+  LOOKUP JOB{.RETURNADDRESSES = RETURNADDRESSES, .SINK = SINK};
+  pthread_attr_t SETTINGS;
+  pthread_t LOOKINGUP{};
+  if (pthread_attr_init(&SETTINGS) == 0 &&
+      pthread_attr_setstacksize(&SETTINGS, LOOKUPSTACK) == 0 &&
+      pthread_create(&LOOKINGUP, &SETTINGS, LOOKUPLINES, &JOB) == 0) {
+    static_cast<void>(pthread_join(LOOKINGUP, nullptr));
+  } else {
+    // Without a thread the lookup has the stack that there is.
+    LOOKUPLINES(&JOB);
+  }
+  _exit(0);
+}
+
+// Reads all that comes from SOURCE until its end, keeping what fits in
+// RECEIVED; returns how many bytes it kept.
+std::size_t RECEIVEALL(int SOURCE) noexcept {
+  std::size_t KEPT = 0;
+  std::array<char, 512> OVERFLOW{};
+  for (;;) {
+    const std::span<char> ROOM = KEPT < RECEIVED.size()
+                                     ? std::span(RECEIVED).subspan(KEPT)
+                                     : std::span<char>(OVERFLOW);
+    const ssize_t COUNT = read(SOURCE, ROOM.data(), ROOM.size());
+    if (COUNT < 0 && errno == EINTR) {
+      continue;
+    }
+    if (COUNT <= 0) {
+      return KEPT;
+    }
+    if (ROOM.data() != OVERFLOW.data()) {
+      KEPT += static_cast<std::size_t>(COUNT);
+    }
+  }
+}
+
+}  // namespace
+
+void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
+                     std::span<SOURCELINE> LINES) noexcept {
+  std::array<int, 2> PIPE{};
+  if (pipe(PIPE.data()) != 0) {
+    return;
+  }
+  const pid_t CHILD = fork();
+  if (CHILD == 0) {
+    static_cast<void>(close(PIPE[0]));
+    LOOKUPCHILD(RETURNADDRESSES, PIPE[1]);
+  }
+  static_cast<void>(close(PIPE[1]));
+  const std::size_t KEPT = CHILD < 0 ? 0 : RECEIVEALL(PIPE[0]);
+  static_cast<void>(close(PIPE[0]));
+  if (CHILD > 0) {
+    while (waitpid(CHILD, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  // The records that came whole, frame by frame.
+  std::span<const char> REST = std::span(RECEIVED).first(KEPT);
+  for (SOURCELINE& LINE : LINES) {
+    LINERECORD RECORD;
+    if (REST.size() < sizeof RECORD) {
+      break;
+    }
+    std::memcpy(&RECORD, REST.data(), sizeof RECORD);
+    REST = REST.subspan(sizeof RECORD);
+    if (REST.size() < RECORD.LENGTH) {
+      break;
+    }
+    if (RECORD.NUMBER != 0) {
+      LINE = {.PATH = {REST.data(), RECORD.LENGTH}, .NUMBER = RECORD.NUMBER};
+    }
+    REST = REST.subspan(RECORD.LENGTH);
+  }
 }

@@ -2,7 +2,5 @@
 // addresses only.
 #include "console/platform.h"
 
-std::optional<SOURCELINE> FINDSOURCELINE(
-    std::uintptr_t /*RETURNADDRESS*/) noexcept {
-  return std::nullopt;
-}
+void FINDSOURCELINES(std::span<const std::uintptr_t> /*RETURNADDRESSES*/,
+                     std::span<SOURCELINE> /*LINES*/) noexcept {}

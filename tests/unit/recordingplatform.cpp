@@ -31,10 +31,8 @@ std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
   return RUNNINGADDRESS;
 }
 
-std::optional<SOURCELINE> FINDSOURCELINE(
-    std::uintptr_t /*RETURNADDRESS*/) noexcept {
-  return std::nullopt;
-}
+void FINDSOURCELINES(std::span<const std::uintptr_t> /*RETURNADDRESSES*/,
+                     std::span<SOURCELINE> /*LINES*/) noexcept {}
 
 void ENDPROCESS(std::uint32_t CODE) noexcept {
   std::_Exit(static_cast<int>(CODE));
