@@ -1,0 +1,126 @@
+"""Under any limit of memory or stack at which the quiz runs at all, a failure
+ends with its report: the header, at most ten frames and an empty line, never
+an abort, a crash or another program's message. Source lines are a best
+effort where memory is short, and must be there whatever the stack limit."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+import harness
+from harness import check_report, lines
+from model import game, question_lines, transcript
+
+KIB = 1024
+MIB = 1024 * KIB
+
+
+def limited(limits, stdin_bytes=b"", **options):
+    """Runs the quiz with the resource LIMITS (prlimit's options and values)
+    and returns the finished run, with the options of harness.run. prlimit
+    sets them and then runs the quiz, so that the tests can run many at once
+    from threads."""
+    argv = ["prlimit"] + ["--%s=%d" % limit for limit in limits.items()] + ["--"] + harness.command()
+    return harness.run(stdin_bytes, argv=argv, **options)
+
+
+def least(works, low, high, step):
+    """The least multiple of STEP in (LOW, HIGH] at which WORKS(limit) holds,
+    for a WORKS that fails at LOW and holds from some point on."""
+    assert works(high), "the quiz does not even run at %d bytes" % high
+    while high - low > step:
+        middle = (low + high) // 2 // step * step
+        if works(middle):
+            high = middle
+        else:
+            low = middle
+    return high
+
+
+def in_parallel(run_one, limits):
+    """RUN_ONE(limit) for every limit, on as many threads as there are
+    processors; the results in the order of LIMITS."""
+    with ThreadPoolExecutor(os.cpu_count() or 1) as pool:
+        return list(pool.map(run_one, limits))
+
+
+def check_well_formed_report(test, finished, code):
+    """Expects the run to have ended with CODE and a report of at most ten
+    frames ended by an empty line, with or without source lines; returns the
+    lines of its frames."""
+    report = harness.report_pattern(harness.LINE_BREAK).fullmatch(finished.stderr)
+    test.assertIsNotNone(report, "status %d: %r" % (finished.returncode, finished.stderr))
+    test.assertEqual((finished.returncode, int(report["code"])), (code, code))
+    return report["frames"].split(harness.LINE_BREAK)[:-1]
+
+
+# A test whose limits must bind the quiz itself: not the sanitizer's runtime,
+# which needs terabytes of address space for its shadow memory, nor an
+# emulator, whose own failures would be its own.
+native_only = harness.needs(lambda: not (harness.SANITIZED or harness.LAUNCHER),
+                            "the limits would bind the sanitizer or the emulator")
+
+
+class Limits(unittest.TestCase):
+
+    @native_only
+    def test_memory_running_out_at_any_limit_gives_the_report(self):
+        # The least address space in which the quiz starts and plays until
+        # its input ends, to the page; then every 16 KiB from there for
+        # 6 MiB, through the limits at which the report has too little
+        # memory left for source lines and on to those where it has enough.
+        # An answer that never ends, as /dev/zero gives, outgrows any limit.
+        before_the_answer = transcript([], harness.LINE_BREAK)
+
+        def starts(limit):
+            finished = limited({"as": limit}, stdin=subprocess.DEVNULL)
+            return finished.returncode == 0 and finished.stdout == before_the_answer
+
+        start = least(starts, 0, 256 * MIB, 4 * KIB)
+
+        def run_one(limit):
+            with open("/dev/zero", "rb") as zeros:
+                return limited({"as": limit}, stdin=zeros)
+
+        limits = range(start, start + 6 * MIB + 1, 16 * KIB)
+        for limit, finished in zip(limits, in_parallel(run_one, limits)):
+            with self.subTest(memory_kib=limit // KIB):
+                # The whole chain, from the answer's reading out to main.
+                self.assertEqual(len(check_well_formed_report(self, finished, 203)), 3)
+                self.assertEqual(finished.stdout, before_the_answer)
+
+    @native_only
+    def test_a_write_failure_at_any_stack_limit_gives_the_report(self):
+        # The least stack on which a whole game plays, to the KiB; then,
+        # from 16 KiB above it (by up to 8 KiB the system places the start
+        # of the stack differently in each run), every 4 KiB to 512 KiB and
+        # every 256 KiB to 8 MiB. At each the first line fails (/dev/full),
+        # and so does a line four calls deep: the second question's first,
+        # in a file that cannot grow past the bytes before it.
+        answers = game()
+        expected = transcript(answers, harness.LINE_BREAK)
+
+        def plays(limit):
+            finished = limited({"stack": limit}, lines(answers))
+            return finished.returncode == 0 and finished.stdout == expected
+
+        start = least(plays, 0, 8 * MIB, KIB) + 16 * KIB
+        self.assertLess(start, 256 * KIB, "the quiz needs more stack than it should")
+        limits = list(range(start, 512 * KIB, 4 * KIB)) + list(range(512 * KIB, 8 * MIB + 1, 256 * KIB))
+        offset = expected.index(question_lines(2)[0])
+
+        def run_one(limit):
+            with open(os.devnull, "rb") as nothing, open("/dev/full", "wb") as full:
+                at_first = limited({"stack": limit}, stdin=nothing, stdout=full)
+            with tempfile.TemporaryFile() as output:
+                deep = limited({"stack": limit, "fsize": offset}, lines(answers), stdout=output)
+                output.seek(0)
+                return at_first, deep, output.read()
+
+        for limit, (at_first, deep, written) in zip(limits, in_parallel(run_one, limits)):
+            with self.subTest(stack_kib=limit // KIB):
+                self.assertEqual(len(check_report(self, at_first, 101)), 1)
+                self.assertEqual(len(check_report(self, deep, 101)), 4)
+                self.assertEqual(written, expected[:offset])
