@@ -28,6 +28,7 @@ SOURCE_LINES = True
 SANITIZED = False
 ADDR2LINE = "addr2line"  # None for a program file without debug information
 FAULT_SHIM = None
+FAKE_LIBDW = None
 WINDOWS_LAUNCHER = None
 
 # How long, in seconds, any one run of the quiz or wait for its output may

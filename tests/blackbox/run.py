@@ -33,6 +33,8 @@ def main():
                         help="the binutils addr2line that reads the program file")
     parser.add_argument("--fault-shim", default=None,
                         help="the library that makes the program's system calls fail")
+    parser.add_argument("--fake-libdw", default=None,
+                        help="the folder of a libdw.so.1 that fails as FAKELIBDW says")
     parser.add_argument("--windows-launcher", default=None,
                         help="the Windows program that starts the quiz on pipes of its making")
     parser.add_argument("--sanitized", action="store_true",
@@ -50,6 +52,7 @@ def main():
     harness.WINDOWS_LAUNCHER = settings.windows_launcher and os.path.abspath(
         settings.windows_launcher)
     harness.FAULT_SHIM = settings.fault_shim and os.path.abspath(settings.fault_shim)
+    harness.FAKE_LIBDW = settings.fake_libdw and os.path.abspath(settings.fake_libdw)
     loader = unittest.defaultTestLoader
     if settings.tests:
         suite = loader.loadTestsFromNames(settings.tests)

@@ -1,0 +1,70 @@
+"""The report's source lines come from libdw, which the quiz loads only when
+it writes a report, and whatever becomes of the lookup (no libdw, or a libdw
+that exits or crashes, as libdw does when memory or stack runs short), the
+report is written whole, with the same addresses."""
+
+import os
+import re
+import tempfile
+import unittest
+
+import harness
+from harness import check_report, lines, running, wait_until_blocked
+from model import game, question_lines, transcript
+from test_limits import limited
+
+SOURCE_LINE = re.compile(rb" line \d+ of [^\r\n]+")
+
+
+def fail_four_calls_deep(env=None):
+    """Runs a game whose output fails at the second question's first line,
+    four calls deep, and returns the finished run."""
+    answers = game()
+    offset = transcript(answers, harness.LINE_BREAK).index(question_lines(2)[0])
+    with tempfile.TemporaryFile() as output:
+        return limited({"fsize": offset}, lines(answers), stdout=output, env=env)
+
+
+class SourceLines(unittest.TestCase):
+
+    @harness.needs(lambda: not (harness.WINDOWS or harness.LAUNCHER),
+                   "a native POSIX build only: an emulator's own libraries would be seen")
+    def test_libdw_is_not_loaded_before_a_report(self):
+        with running() as quiz:
+            self.assertTrue(wait_until_blocked(quiz), "the quiz waits for its first answer")
+            with open("/proc/%d/maps" % quiz.pid) as maps:
+                loaded = sorted({os.path.basename(mapping.split()[-1])
+                                 for mapping in maps if "/" in mapping})
+        self.assertTrue(any(name.startswith("libc.") for name in loaded), loaded)
+        self.assertEqual([name for name in loaded if name.startswith("libdw")], [], loaded)
+
+    @harness.needs(lambda: harness.FAKE_LIBDW, "a build with libdw only")
+    def test_a_lookup_that_fails_leaves_the_report_whole(self):
+        plain = fail_four_calls_deep()
+        self.assertEqual(len(check_report(self, plain, 101)), 4)
+        addresses_only = SOURCE_LINE.sub(b"", plain.stderr)
+        with tempfile.TemporaryDirectory() as folder:
+            # An unusable libdw.so.1 where the loader looks first: as if
+            # libdw were not installed.
+            open(os.path.join(folder, "libdw.so.1"), "wb").close()
+            # (library folder, FAKELIBDW, the line that the first frame
+            #  keeps)
+            cases = [
+                (folder, None, None),
+                (harness.FAKE_LIBDW, "exits", None),
+                (harness.FAKE_LIBDW, "crashes", None),
+                (harness.FAKE_LIBDW, "crashes-after-one-line", b" line 1 of fake.cpp"),
+            ]
+            for library, way, kept in cases:
+                with self.subTest(libdw=way or "not installed"):
+                    variables = {"LD_LIBRARY_PATH": library}
+                    if way:
+                        variables["FAKELIBDW"] = way
+                    finished = fail_four_calls_deep(harness.environment("", **variables))
+                    self.assertEqual(finished.returncode, 101)
+                    # The header and the same four frames, and nothing else.
+                    self.assertEqual(SOURCE_LINE.sub(b"", finished.stderr), addresses_only)
+                    first_frame = finished.stderr.split(harness.LINE_BREAK)[1]
+                    self.assertEqual(SOURCE_LINE.findall(finished.stderr), [kept] if kept else [])
+                    if kept:
+                        self.assertTrue(first_frame.endswith(kept), first_frame)
