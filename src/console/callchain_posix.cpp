@@ -34,6 +34,11 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* UNWINDING, void* STATE) {
 
 }  // namespace
 
+void PREPARECALLCHAIN() noexcept {
+  // The unwinder and the dynamic linker's list of loaded objects need nothing
+  // more.
+}
+
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
   CHAINWALK WALK{.PLACE = PLACE, .FRAMES = FRAMES, .COUNT = 0};

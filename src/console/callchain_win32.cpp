@@ -50,7 +50,20 @@ std::uintptr_t PREFERREDBASE(HMODULE MODULE) noexcept {
   return NTHEADERS.OptionalHeader.ImageBase;
 }
 
+// The program as loaded, and the image base that its file asks for: 0 when
+// the file could not be read.
+HMODULE PROGRAMIMAGE = nullptr;
+std::uintptr_t PROGRAMFILEBASE = 0;
+
 }  // namespace
+
+void PREPARECALLCHAIN() noexcept {
+  // The program file is read now: opening it takes memory of the system's
+  // (the path that CreateFileW converts), which a report written for want of
+  // memory may not find.
+  PROGRAMIMAGE = GetModuleHandleW(nullptr);
+  PROGRAMFILEBASE = PROGRAMIMAGE == nullptr ? 0 : PREFERREDBASE(PROGRAMIMAGE);
+}
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
@@ -80,25 +93,18 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
 }
 
 std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
-  // Every frame of a report lies in the program itself, so its file is read
-  // once; a frame in another module would have that module's read.
-  static void* LOADEDBASE = nullptr;
-  static std::uintptr_t FILEBASE = 0;
+  // Every frame of a report lies in the program itself, whose file was read
+  // at the start; an address anywhere else is left as it is.
   void* BASE = nullptr;
   // The address is only looked up, never followed.
   void* const CODE =
       reinterpret_cast<void*>(RUNNINGADDRESS);  // NOLINT(*-no-int-to-ptr)
-  if (RtlPcToFileHeader(CODE, &BASE) == nullptr) {
+  if (PROGRAMFILEBASE == 0 || RtlPcToFileHeader(CODE, &BASE) == nullptr ||
+      BASE != PROGRAMIMAGE) {
     return RUNNINGADDRESS;
   }
-  if (BASE != LOADEDBASE) {
-    LOADEDBASE = BASE;
-    FILEBASE = PREFERREDBASE(static_cast<HMODULE>(BASE));
-  }
-  if (FILEBASE == 0) {
-    return RUNNINGADDRESS;
-  }
-  return RUNNINGADDRESS - reinterpret_cast<std::uintptr_t>(BASE) + FILEBASE;
+  return RUNNINGADDRESS - reinterpret_cast<std::uintptr_t>(BASE) +
+         PROGRAMFILEBASE;
 }
 
 void ENDPROCESS(std::uint32_t CODE) noexcept { ExitProcess(CODE); }

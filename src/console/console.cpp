@@ -162,7 +162,10 @@ const void* READINGAT = nullptr;
 
 }  // namespace
 
-void PREPARECONSOLE() noexcept { PREPARESTREAMS(); }
+void PREPARECONSOLE() noexcept {
+  PREPARESTREAMS();
+  PREPARECALLCHAIN();
+}
 
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {

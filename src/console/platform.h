@@ -25,6 +25,11 @@ extern const std::string_view LINEBREAKBYTES;
 // with a signal.
 void PREPARESTREAMS() noexcept;
 
+// Learns at the start what a failure report's addresses need from outside
+// the process, so that the report takes no memory: PREPARECONSOLE calls it
+// once, before anything can fail.
+void PREPARECALLCHAIN() noexcept;
+
 // Hands all of BYTES to standard output in one write unless the system takes
 // only part, continuing after a partial or interrupted write and waiting out a
 // non-blocking stream. A write that cannot deliver them all fails the run with

@@ -12,6 +12,8 @@ const std::string_view LINEBREAKBYTES = "\n";
 
 void PREPARESTREAMS() noexcept {}
 
+void PREPARECALLCHAIN() noexcept {}
+
 void WRITEOUTPUT(std::string_view BYTES, const void* /*PLACE*/) {
   RECORDEDWRITES.emplace_back(BYTES);
 }
