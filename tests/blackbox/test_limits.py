@@ -61,6 +61,8 @@ def check_well_formed_report(test, finished, code):
 # emulator, whose own failures would be its own.
 native_only = harness.needs(lambda: not (harness.SANITIZED or harness.LAUNCHER),
                             "the limits would bind the sanitizer or the emulator")
+under_wine = harness.needs(lambda: harness.WINDOWS and harness.LAUNCHER,
+                           "the Windows build under wine only")
 
 
 class Limits(unittest.TestCase):
@@ -89,6 +91,31 @@ class Limits(unittest.TestCase):
             with self.subTest(memory_kib=limit // KIB):
                 # The whole chain, from the answer's reading out to main.
                 self.assertEqual(len(check_well_formed_report(self, finished, 203)), 3)
+                self.assertEqual(finished.stdout, before_the_answer)
+
+    @under_wine
+    def test_memory_running_out_under_wine_gives_the_report(self):
+        # wine sets the Windows program's memory aside in large reservations
+        # of its own at start, so the program's limit cannot be found to the
+        # page as above; an answer that outgrows memory runs until the limit
+        # binds wine's next reservation. A few limits from the least at
+        # which wine starts the quiz on: each a report with the whole chain.
+        before_the_answer = transcript([], harness.LINE_BREAK)
+
+        def starts(limit):
+            finished = limited({"as": limit}, stdin=subprocess.DEVNULL)
+            return finished.returncode == 0 and finished.stdout == before_the_answer
+
+        start = least(starts, 0, 16 * 1024 * MIB, 64 * KIB)
+
+        def run_one(limit):
+            with open("/dev/zero", "rb") as zeros:
+                return limited({"as": limit}, stdin=zeros)
+
+        limits = [start, start + MIB, start + 16 * MIB, start + 64 * MIB]
+        for limit, finished in zip(limits, in_parallel(run_one, limits)):
+            with self.subTest(memory_kib=limit // KIB):
+                self.assertEqual(len(check_report(self, finished, 203)), 3)
                 self.assertEqual(finished.stdout, before_the_answer)
 
     @native_only
