@@ -182,6 +182,10 @@ void* LOOKUPLINES(void* STATE) noexcept {
   if (NOWHERE < 0 || dup2(NOWHERE, STDERR_FILENO) < 0) {
     static_cast<void>(close(STDERR_FILENO));
   }
+  // libdw asks the debug information servers that DEBUGINFOD_URLS names for
+  // what the system lacks, over the network and for as long as they take; a
+  // report uses what is on this machine and waits for no one.
+  static_cast<void>(unsetenv("DEBUGINFOD_URLS"));
   LOOKUP JOB{.RETURNADDRESSES = RETURNADDRESSES, .SINK = SINK};
   pthread_attr_t SETTINGS;
   pthread_t LOOKINGUP{};

@@ -9,6 +9,8 @@
 //   crashes                 the lookup dies of a segmentation fault;
 //   crashes-after-one-line  the first frame's line is found (line 1 of
 //                           fake.cpp), then the lookup of the next crashes.
+// Otherwise every frame is line 1 of fake.cpp, or of debuginfod.cpp where the
+// lookup could ask a debug information server (DEBUGINFOD_URLS is set).
 #include <elfutils/libdwfl.h>
 
 #include <csignal>
@@ -71,7 +73,8 @@ extern "C" const char* dwfl_lineinfo(Dwfl_Line* /*LINE*/,
                                      int* /*COLUMN*/, Dwarf_Word* /*TIME*/,
                                      Dwarf_Word* /*LENGTH*/) {
   *NUMBER = 1;
-  return "fake.cpp";
+  return std::getenv("DEBUGINFOD_URLS") != nullptr ? "debuginfod.cpp"
+                                                   : "fake.cpp";
 }
 
 extern "C" int dwfl_linux_proc_find_elf(Dwfl_Module* /*MODULE*/,

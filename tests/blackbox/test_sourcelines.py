@@ -39,6 +39,14 @@ class SourceLines(unittest.TestCase):
         self.assertEqual([name for name in loaded if name.startswith("libdw")], [], loaded)
 
     @harness.needs(lambda: harness.FAKE_LIBDW, "a build with libdw only")
+    def test_a_lookup_asks_no_debug_information_server(self):
+        finished = fail_four_calls_deep(harness.environment(
+            "", LD_LIBRARY_PATH=harness.FAKE_LIBDW, DEBUGINFOD_URLS="http://127.0.0.1:9"))
+        self.assertEqual(finished.returncode, 101)
+        self.assertEqual(SOURCE_LINE.findall(finished.stderr), [b" line 1 of fake.cpp"] * 4,
+                         finished.stderr)
+
+    @harness.needs(lambda: harness.FAKE_LIBDW, "a build with libdw only")
     def test_a_lookup_that_fails_leaves_the_report_whole(self):
         plain = fail_four_calls_deep()
         self.assertEqual(len(check_report(self, plain, 101)), 4)
