@@ -27,6 +27,7 @@ LINE_BREAK = b"\n"
 SOURCE_LINES = True
 SANITIZED = False
 ADDR2LINE = "addr2line"  # None for a program file without debug information
+DEBUG_FILE = None  # the file that holds the program's debug information, if not the program
 FAULT_SHIM = None
 FAKE_LIBDW = None
 WINDOWS_LAUNCHER = None
@@ -228,6 +229,7 @@ def check_dialogue(test, stdin_bytes, answers, through_file=False, **options):
 
 ADDRESS = rb"\$[0-9A-F]{16}"
 QUIZ_FRAME = re.compile(rb"\A  " + ADDRESS + rb" line [1-9]\d* of src/quiz/\w+\.cpp\Z")
+ADDRESS_FRAME = re.compile(rb"\A  " + ADDRESS + rb"\Z")
 
 
 def report_pattern(line_break):
@@ -251,10 +253,11 @@ def check_report(test, finished, code):
     test.assertEqual(finished.returncode, code if WINDOWS else min(code, 255))
     frames = report["frames"].split(LINE_BREAK)[:-1]
     test.assertTrue(frames[0].startswith(b"  " + report["place"]))
-    if SOURCE_LINES:
-        # Every frame, from the failing call out to main, is the quiz's own.
-        for frame in frames:
-            test.assertRegex(frame, QUIZ_FRAME)
+    # Every frame, from the failing call out to main, is the quiz's own, with
+    # its source line; or, where the build or the installed files cannot tell
+    # lines, an address alone.
+    for frame in frames:
+        test.assertRegex(frame, QUIZ_FRAME if SOURCE_LINES else ADDRESS_FRAME)
     return frames
 
 

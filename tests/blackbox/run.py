@@ -29,6 +29,8 @@ def main():
                         help="the build's failure reports show addresses only")
     parser.add_argument("--no-debug-info", action="store_true",
                         help="the program file is stripped: addr2line cannot resolve its addresses")
+    parser.add_argument("--debug-file", default=None,
+                        help="the file with the program's debug information, when it is kept apart")
     parser.add_argument("--addr2line", default="addr2line",
                         help="the binutils addr2line that reads the program file")
     parser.add_argument("--fault-shim", default=None,
@@ -48,6 +50,7 @@ def main():
     harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
     harness.ADDR2LINE = None if settings.no_debug_info else settings.addr2line
+    harness.DEBUG_FILE = settings.debug_file and os.path.abspath(settings.debug_file)
     harness.SANITIZED = settings.sanitized
     harness.WINDOWS_LAUNCHER = settings.windows_launcher and os.path.abspath(
         settings.windows_launcher)

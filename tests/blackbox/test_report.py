@@ -95,9 +95,10 @@ class Report(unittest.TestCase):
 
 def resolve(addresses):
     """The source path, from the source tree's root, and the line of each
-    address, as the build's addr2line reads them from the program file."""
+    address, as the build's addr2line reads them from the program file or
+    its debug file."""
     looked_up = subprocess.run(
-        [harness.ADDR2LINE, "-e", harness.PROGRAM] + ["%x" % address for address in addresses],
+        [harness.ADDR2LINE, "-e", harness.DEBUG_FILE or harness.PROGRAM] + ["%x" % address for address in addresses],
         check=True, capture_output=True, text=True)
     places = []
     for answer in looked_up.stdout.splitlines():
