@@ -18,12 +18,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Programs built here run under wine: in a prefix of the build's own, so that
-# the tests neither meet nor end a wine session of the user's; with wine's
-# own messages off standard error; and without looking for Mono and Gecko,
-# which the tests do not need.
+# the tests neither meet nor end a wine session of the user's, and in the
+# environment of wine.env (which tests/package/check.py reads too): wine's
+# own messages off standard error, and no looking for Mono and Gecko, which
+# the tests do not need.
 find_program(WINE_PROGRAM NAMES wine wine64)
 if(WINE_PROGRAM)
-  set(QUIZ_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-      WINEDLLOVERRIDES=mscoree,mshtml=)
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/wine.env WINE_SETTINGS)
+  set(QUIZ_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${WINE_SETTINGS})
   set(CMAKE_CROSSCOMPILING_EMULATOR env ${QUIZ_WINE_ENVIRONMENT} ${WINE_PROGRAM})
 endif()

@@ -1,15 +1,26 @@
 #!/usr/bin/env python3
-"""Checks of the packages as their users get them.
+"""Checks of the release and the packages as their users get them.
 
-  check.py deb DIR        the Debian packages that DIR holds: lintian, then,
-                          installed for real (as root), the program stripped
-                          and hardened, a game, failure reports with addresses
-                          only and then, with the debug package installed too,
-                          with source lines; both packages removed again
-  check.py zip DIR        the Windows zips that DIR holds: what they hold, the
-                          program stripped and run under wine, and a failure
-                          report's address resolved with the debug file
-  check.py same DIR DIR   the packages that two builds made are byte-identical
+  check.py dist DIR       the source release in DIR: one folder of the
+                          committed tree, reproducible, its SHA256SUMS; then,
+                          unpacked in an empty folder, the README's Quick
+                          start lines run there
+  check.py deb DIR        the Debian packages that DIR holds: lintian on the
+                          .changes, then, installed for real (as root), the
+                          program stripped and hardened, the autopkgtest, a
+                          game, failure reports with addresses only and then,
+                          with the debug package installed too, with source
+                          lines; both packages removed again
+  check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS,
+                          what they hold, the program's version resource, the
+                          program stripped and run under wine, and its
+                          failure reports' addresses resolved with the debug
+                          file
+  check.py same DIR DIR   what two builds made is byte-identical
+
+The games and failure reports are those of the black-box tests: the checks
+run the harness's check_dialogue and check_report, and run.py's modules, on
+the installed or unzipped program.
 """
 
 import glob
@@ -20,7 +31,9 @@ import shlex
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
+import unittest
 import zipfile
 import zlib
 
@@ -28,16 +41,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 BLACKBOX = os.path.join(SOURCE_ROOT, "tests", "blackbox")
 sys.path.insert(0, BLACKBOX)
+import harness  # noqa: E402
 import model  # noqa: E402
-from harness import lines  # noqa: E402
 
 # Scores of 30 and of 2 + 3 + 1 + 3 * 7 = 27, then a reply of "no".
 ANSWERS = model.game((1, 0, 2, 0, 0, 0, 0, 0, 0, 0), reply=b"yes") + model.game()
-WINE_ENVIRONMENT = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 
 
 class Failure(Exception):
     pass
+
+
+# The harness's checks assert as a test case does; here a failed assertion
+# fails the whole check.
+CASE = unittest.TestCase()
+CASE.failureException = Failure
+CASE.maxDiff = 2000
 
 
 def expect(condition, what, detail=""):
@@ -68,51 +87,121 @@ def only(pattern):
     return found[0]
 
 
-def play(command, line_break, **options):
-    """Plays the games of ANSWERS and expects the model's whole transcript."""
-    done = subprocess.run(command, input=lines(ANSWERS, line_break), capture_output=True,
-                          timeout=120, **options)
-    expect(done.returncode == 0 and done.stderr == b""
-           and done.stdout == model.transcript(ANSWERS, line_break),
-           "%s plays two games as the model says" % command[-1],
-           "status %d, error %r, output ends %r" % (done.returncode, done.stderr,
-                                                    done.stdout[-300:]))
+def sha256(name):
+    with open(name, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
 
 
-def failure_report(command, line_break, **options):
-    """Runs COMMAND with its output on /dev/full and returns the call chain
-    of the failure report that it must write."""
+def expect_sums(directory, names):
+    """Expects DIRECTORY's SHA256SUMS to list exactly NAMES, with their
+    sums."""
+    with open(os.path.join(directory, "SHA256SUMS")) as listing:
+        listed = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in listing)
+    expect(listed == {os.path.basename(name): sha256(name) for name in names},
+           "SHA256SUMS lists %s with their sums" % ", ".join(map(os.path.basename, names)),
+           str(listed))
+
+
+def play(line_break):
+    """The harness's program plays the games of ANSWERS as the model says."""
+    harness.check_dialogue(CASE, harness.lines(ANSWERS, line_break), ANSWERS)
+    passed("%s plays two games as the model says" % harness.PROGRAM)
+
+
+def failure_report(**options):
+    """Runs the harness's program with its output on /dev/full and checks the
+    report of its failed write as the black-box tests do: address-only
+    frames unless harness.SOURCE_LINES. Returns the frames."""
     with open(os.devnull, "rb") as nothing, open("/dev/full", "wb") as full:
-        done = subprocess.run(command, stdin=nothing, stdout=full, stderr=subprocess.PIPE,
-                              timeout=120, **options)
-    report = done.stderr.decode("ascii", "replace").split(line_break.decode())
-    well_formed = (done.returncode == 101 and len(report) >= 4 and report[-2:] == ["", ""]
-                   and re.fullmatch(r"Runtime error 101 at \$[0-9A-F]+", report[0]))
-    expect(well_formed, "a failed write ends %s with 101 and a report" % command[-1],
-           "status %d, error %r" % (done.returncode, done.stderr))
-    return report[1:-2]
+        finished = harness.run(stdin=nothing, stdout=full, **options)
+    frames = harness.check_report(CASE, finished, 101)
+    passed("a failed write ends %s with 101 and a report %s" % (
+        harness.PROGRAM, "with source lines" if harness.SOURCE_LINES else "of addresses only"))
+    return frames
 
 
-def blackbox(program, *options):
-    """The black-box tests of failure reports on PROGRAM."""
-    run([sys.executable, os.path.join(BLACKBOX, "run.py"), "--program", program, *options,
-         "test_report", "test_faults"])
-    passed("the black-box report tests pass on %s %s" % (program, " ".join(options)))
+def blackbox(program, *options, modules=("test_report", "test_faults"), **settings):
+    """Black-box test modules on PROGRAM."""
+    run([sys.executable, "-B", os.path.join(BLACKBOX, "run.py"), "--program", program,
+         *options, *modules], **settings)
+    passed("the black-box tests %s pass on %s %s" % (" ".join(modules), program,
+                                                      " ".join(options)))
+
+
+# The source release.
+
+def quick_start(readme):
+    """The command lines of the README's Quick start."""
+    section = readme.split("\n## Quick start\n", 1)[1].split("\n## ", 1)[0]
+    block = re.search(r"^```sh\n(.*?)^```$", section, re.M | re.S)
+    return block[1].splitlines()
+
+
+def check_dist(directory):
+    tarball = only(os.path.join(directory, "progquiz-*.tar.gz"))
+    expect_sums(directory, [tarball])
+    folder = os.path.basename(tarball)[:-len(".tar.gz")]
+    with open(tarball, "rb") as data:
+        header = data.read(10)
+    expect(header[4:8] == b"\0\0\0\0", "the gzip header holds no time")
+    with tarfile.open(tarball) as archive:
+        members = archive.getmembers()
+    names = [member.name for member in members]
+    expect(names == sorted(names, key=lambda name: name.split("/")),
+           "the tarball's names are sorted, folder by folder")
+    expect(all(name == folder or name.startswith(folder + "/") for name in names),
+           "every file lies in %s/" % folder, "\n".join(names))
+    times = {member.mtime for member in members}
+    owners = {(member.uid, member.gid, member.uname, member.gname) for member in members}
+    modes = {member.mode for member in members}
+    expect(len(times) == 1 and owners == {(0, 0, "", "")} and modes <= {0o644, 0o755},
+           "every file has one time, owner root and mode 644 or 755",
+           "%s %s %s" % (times, owners, sorted(map(oct, modes))))
+    files = sorted(name[len(folder) + 1:] for name, member in zip(names, members)
+                   if member.isfile() or member.issym())
+    committed = sorted(run(["git", "-C", SOURCE_ROOT, "ls-tree", "-r", "--name-only", "HEAD"])
+                       .splitlines())
+    expect(files == committed, "the tarball holds the committed tree and nothing else",
+           "only in the tarball: %s; only committed: %s" % (
+               sorted(set(files) - set(committed)), sorted(set(committed) - set(files))))
+
+    # As make distcheck does: the release builds and passes its tests on its
+    # own, in a folder that nothing else is in, by the README's own lines.
+    with tempfile.TemporaryDirectory() as empty:
+        with tarfile.open(tarball) as archive:
+            archive.extractall(empty)
+        place = os.path.join(empty, folder)
+        with open(os.path.join(place, "README.md")) as text:
+            lines = quick_start(text.read())
+        expect(len(lines) == 2, "the README's Quick start has two lines", "\n".join(lines))
+        for line in lines:
+            print("+", line, flush=True)
+            done = subprocess.run(["bash", "-euo", "pipefail", "-c", line], cwd=place,
+                                  stdin=subprocess.DEVNULL)
+            expect(done.returncode == 0, "the Quick start line passes in the unpacked tarball: "
+                   + line)
 
 
 # The Debian packages.
 
+def autopkgtests():
+    """The names of the tests that debian/tests/control lists."""
+    with open(os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", "control")) as control:
+        return [name for line in control if line.startswith("Tests:")
+                for name in line.split(":", 1)[1].split()]
+
+
 def check_deb(directory):
+    changes = only(os.path.join(directory, "progquiz_*.changes"))
     main = only(os.path.join(directory, "progquiz_*.deb"))
     debug = only(os.path.join(directory, "progquiz-dbgsym_*.deb"))
-    run(["lintian", "--fail-on", "error,warning", main, debug])
-    passed("lintian finds no error or warning")
-    print(run(["lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", main, debug]),
-          end="")
+    print(run(["lintian", "--pedantic", "--fail-on", "error,warning", changes]), end="")
+    passed("lintian --pedantic finds no error or warning in %s" % os.path.basename(changes))
 
     contents = run(["dpkg-deb", "--contents", main])
     for path in ("usr/games/progquiz", "usr/share/man/man6/progquiz.6.gz",
-                 "usr/share/doc/progquiz/copyright", "usr/share/doc/progquiz/changelog.gz"):
+                 "usr/share/doc/progquiz/copyright", "usr/share/doc/progquiz/changelog.gz",
+                 "usr/share/doc/progquiz/changelog.Debian.gz"):
         expect(re.search(r" \./%s$" % re.escape(path), contents, re.M),
                "%s holds /%s" % (os.path.basename(main), path), contents)
     build_id = run(["dpkg-deb", "--field", debug, "Build-Ids"]).strip()
@@ -120,8 +209,11 @@ def check_deb(directory):
     expect(re.search(r" \./%s$" % re.escape(debug_file), run(["dpkg-deb", "--contents", debug]),
                      re.M),
            "%s holds /%s" % (os.path.basename(debug), debug_file))
+    expect(run(["dpkg-deb", "--field", main, "Section"]).strip() == "games",
+           "progquiz is in section games")
 
     program = "/usr/games/progquiz"
+    harness.PROGRAM = program
     try:
         run(["dpkg", "--install", main])
         sections = run(["readelf", "--wide", "--section-headers", program])
@@ -135,17 +227,23 @@ def check_deb(directory):
                "the program's relocations are read-only and bound at start", segments)
         expect("__stack_chk_fail" in run(["readelf", "--wide", "--dyn-syms", program]),
                "the program's stack is protected")
-        play([program], b"\n")
 
-        for frame in failure_report([program], b"\n"):
-            expect(re.fullmatch(r"  \$[0-9A-F]+", frame),
-                   "without the debug package the report shows an address only: %r" % frame)
+        # The autopkgtest, as autopkgtest runs it: from the source tree, on
+        # the installed package.
+        for test in autopkgtests():
+            with tempfile.TemporaryDirectory() as scratch:
+                run([os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", test)],
+                    cwd=SOURCE_ROOT, env=dict(os.environ, AUTOPKGTEST_TMP=scratch))
+            passed("the autopkgtest %s passes" % test)
+
+        play(b"\n")
+        harness.SOURCE_LINES = False
+        failure_report()
         blackbox(program, "--no-source-lines", "--no-debug-info")
 
         run(["dpkg", "--install", debug])
-        for frame in failure_report([program], b"\n"):
-            expect(re.fullmatch(r"  \$[0-9A-F]+ line [1-9][0-9]* of src/quiz/\w+\.cpp", frame),
-                   "with the debug package the report names the source line: %r" % frame)
+        harness.SOURCE_LINES = True
+        failure_report()
         blackbox(program)
     finally:
         run(["dpkg", "--remove", "progquiz-dbgsym", "progquiz"])
@@ -159,22 +257,29 @@ def check_deb(directory):
 # The Windows zips.
 
 def pe_header(data):
-    """The time stamp and the number of symbols of a PE image, and its
-    preferred base address."""
+    """The time stamp and the number of symbols of a PE image."""
     start = struct.unpack_from("<I", data, 0x3C)[0]
     expect(data[start:start + 4] == b"PE\0\0", "the program is a PE image")
     # The symbol table's place stays: the names of long sections follow it.
     stamp, _, symbols = struct.unpack_from("<III", data, start + 8)
-    optional = start + 24
-    expect(struct.unpack_from("<H", data, optional)[0] == 0x20B, "the program is PE32+")
-    image_base = struct.unpack_from("<Q", data, optional + 24)[0]
-    return stamp, symbols, image_base
+    expect(struct.unpack_from("<H", data, start + 24)[0] == 0x20B, "the program is PE32+")
+    return stamp, symbols
+
+
+def wine_environment(prefix):
+    """The environment that the Windows build's tests run wine in
+    (cmake/wine.env), with a prefix of PREFIX."""
+    with open(os.path.join(SOURCE_ROOT, "cmake", "wine.env")) as settings:
+        variables = dict(line.strip().split("=", 1) for line in settings if line.strip())
+    return dict(os.environ, WINEPREFIX=prefix, **variables)
 
 
 def check_zip(directory):
     program_zip = only(os.path.join(directory, "progquiz-*-windows-x64.zip"))
     debug_zip = only(os.path.join(directory, "progquiz-*-windows-x64-debug.zip"))
+    expect_sums(directory, [program_zip, debug_zip])
     folder = os.path.basename(program_zip)[:-len(".zip")]
+    version = folder.split("-")[1]
     with open(os.path.join(SOURCE_ROOT, "LICENSE"), "rb") as text:
         licence = text.read().replace(b"\n", b"\r\n")
 
@@ -194,8 +299,10 @@ def check_zip(directory):
         expect(readme.endswith(b"\r\n") and readme.count(b"\n") == readme.count(b"\r\n")
                and readme.count(b"\r") == readme.count(b"\r\n"),
                "README.txt has CR LF line ends only")
-        for topic in (b"progquiz < answers.txt", b"Ctrl-Z", b"Exit status", b"101",
-                      b"Runtime error", b"LICENSE.txt"):
+        for topic in (b".\\progquiz", b"Get-Content answers.txt | .\\progquiz",
+                      b'cmd /c "progquiz < answers.txt"', b"Ctrl+Z",
+                      b"Exit status", b"101", b"Runtime error", b"addr2line -e progquiz.debug",
+                      b"LICENSE.txt"):
             expect(topic in readme, "README.txt tells of %s" % topic.decode())
         with open(os.path.join(place, "LICENSE.txt"), "rb") as text:
             expect(text.read() == licence, "LICENSE.txt is LICENSE with CR LF line ends")
@@ -204,7 +311,7 @@ def check_zip(directory):
         debug = os.path.join(place, "progquiz.debug")
         with open(exe, "rb") as image:
             data = image.read()
-        stamp, symbols, image_base = pe_header(data)
+        stamp, symbols = pe_header(data)
         expect(stamp == 0, "the PE header has no time stamp")
         expect(symbols == 0, "progquiz.exe has no symbols")
         sections = run(["x86_64-w64-mingw32-objdump", "--section-headers", exe])
@@ -222,68 +329,68 @@ def check_zip(directory):
                and struct.unpack("<I", named[-4:])[0] == crc,
                "the debuglink names progquiz.debug and its checksum")
 
-        wine = [os.environ.get("WINE", "wine")]
+        # The version resource, as windres reads it back from the file.
+        resource = run(["x86_64-w64-mingw32-windres", "--input", exe, "--output-format", "rc"])
+        numbers = r",\s*".join(version.split(".") + ["0"])
+        for field in ("FILEVERSION", "PRODUCTVERSION"):
+            expect(re.search(r"^\s*%s\s+%s\s*$" % (field, numbers), resource, re.M),
+                   "the version resource's %s is %s.0" % (field, version), resource)
+        for field, value in (("FileVersion", re.escape(version)),
+                             ("ProductVersion", re.escape(version)),
+                             ("ProductName", "progquiz"), ("OriginalFilename", r"progquiz\.exe"),
+                             ("FileDescription", r"progquiz, a [^\"]*quiz[^\"]*"),
+                             ("LegalCopyright", r"Copyright \(c\) [^\"]*MIT licence[^\"]*")):
+            expect(re.search(r'^\s*VALUE "%s", "%s"\s*$' % (field, value), resource, re.M),
+                   "the version resource's %s is as it should be" % field, resource)
+
         # A wine prefix of the check's own, so that no server that another
-        # use of wine left running serves it, and wine's services, which
-        # would hold this check's pipes while such a server lives, end with
-        # the runs. wine makes it on first use, with messages on standard
-        # error.
-        environment = dict(os.environ, WINEPREFIX=os.path.join(unpacked, "wine"),
-                           **WINE_ENVIRONMENT)
-        run(wine + ["wineboot", "--init"], env=environment)
-        play(wine + [exe], b"\r\n", env=environment)
-        frames = failure_report(wine + [exe], b"\r\n", env=environment)
-        # The first frame is the banner's line in main: its address, one of
-        # the program file's (from the image base that the file asks for),
-        # resolves in the debug file to that line.
-        address = int(frames[0].strip().lstrip("$"), 16)
-        expect(address >= image_base, "the report's address lies in the program file's image",
-               "%#x below the image base %#x" % (address, image_base))
-        place_of_call = run(["x86_64-w64-mingw32-addr2line", "-e", debug,
-                             "%#x" % (address - 1)]).strip()
-        path, _, number = place_of_call.rpartition(":")
-        path = path[2:] if path.startswith("./") else path
-        cited = ""
-        if path == "src/quiz/main.cpp" and number.isdigit():
-            with open(os.path.join(SOURCE_ROOT, path)) as source:
-                cited = source.read().splitlines()[int(number) - 1]
-        expect('WRITELINE("Welcome' in cited,
-               "the report's first address resolves to the banner's line in main",
-               "%s: %r" % (place_of_call, cited))
-        run([sys.executable, os.path.join(BLACKBOX, "run.py"), "--program", exe,
-             "--launcher", shlex.join(wine), "--target", "windows", "--no-source-lines",
-             "test_dialogue", "test_faults"], env=environment)
-        passed("the black-box dialogue and fault tests pass on the zip's progquiz.exe")
-        # The prefix goes with the folder: wine first saves it and ends.
-        subprocess.run(["wineserver", "--wait"], env=environment, check=False,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        # use of wine left running serves it. wine makes it on first use.
+        # As the Windows build's tests do, one server serves every run, so
+        # that none inherits the limits that a test sets on the program it
+        # starts; it and wine's services run on in the background and must
+        # hold none of this check's pipes.
+        environment = wine_environment(os.path.join(unpacked, "wine"))
+        os.mkdir(environment["WINEPREFIX"])
+        wine = os.environ.get("WINE", "wine")
+        quiet = dict(env=environment, check=True, stdin=subprocess.DEVNULL,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "--persistent"], **quiet)
+        subprocess.run([wine, "wineboot", "--init"], **quiet)
+        launcher = ["env"] + ["%s=%s" % item for item in environment.items()
+                              if os.environ.get(item[0]) != item[1]] + [wine]
+        harness.PROGRAM, harness.LAUNCHER = exe, launcher
+        harness.WINDOWS, harness.LINE_BREAK, harness.SOURCE_LINES = True, b"\r\n", False
+        play(b"\r\n")
+        failure_report()
+        blackbox(exe, "--launcher", shlex.join(launcher), "--target", "windows",
+                 "--no-source-lines", "--debug-file", debug,
+                 "--addr2line", "x86_64-w64-mingw32-addr2line",
+                 modules=("test_dialogue", "test_report", "test_faults"))
+        # The prefix goes with the folder, and its server with it.
+        subprocess.run(["wineserver", "--kill"], **dict(quiet, check=False))
 
 
 # Two builds.
 
-def packages(directory):
-    found = sorted(glob.glob(os.path.join(directory, "*.deb"))
-                   + glob.glob(os.path.join(directory, "*.zip")))
+def made(directory):
+    found = sorted(name for pattern in ("*.deb", "*.zip", "*.tar.*", "*.dsc", "SHA256SUMS")
+                   for name in glob.glob(os.path.join(directory, pattern)))
     if not found:
-        raise Failure("no packages in " + directory)
-    sums = {}
-    for name in found:
-        with open(name, "rb") as package:
-            sums[os.path.basename(name)] = hashlib.sha256(package.read()).hexdigest()
-    return sums
+        raise Failure("nothing made in " + directory)
+    return {os.path.basename(name): sha256(name) for name in found}
 
 
 def check_same(first, second):
-    one, other = packages(first), packages(second)
+    one, other = made(first), made(second)
     for name in sorted(set(one) | set(other)):
         print("%s  %s/%s" % (one.get(name, "-" * 64), first, name))
         print("%s  %s/%s" % (other.get(name, "-" * 64), second, name))
-    expect(one == other, "the packages in %s and %s are byte-identical" % (first, second))
+    expect(one == other, "what %s and %s hold is byte-identical" % (first, second))
 
 
 def main(arguments):
-    checks = {"deb": (check_deb, 1), "zip": (check_zip, 1), "same": (check_same, 2)}
+    checks = {"dist": (check_dist, 1), "deb": (check_deb, 1), "zip": (check_zip, 1),
+              "same": (check_same, 2)}
     if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2

@@ -1,0 +1,57 @@
+# The test of the release's metadata: what the Debian packaging
+# (packaging/debian/) states of the release, which dpkg reads from there and
+# the build cannot write, agrees with its homes: NEWS for the version and date, CMakeLists.txt for the contact and
+# the synopsis, LICENSE for the copyright and terms.
+#
+#   cmake -DSOURCE=DIR -DVERSION=V -DEPOCH=SECONDS -DCONTACT=C
+#         -DDESCRIPTION=D -P check-release.cmake
+
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/release.cmake)
+set(FAULTS "")
+macro(fault WHAT)
+  string(APPEND FAULTS "\n  ${WHAT}")
+endmacro()
+# Adds a fault unless FILE has a line that is LINE exactly.
+macro(expect_line FILE LINE)
+  file(STRINGS ${SOURCE}/${FILE} FOUND)
+  if(NOT "${LINE}" IN_LIST FOUND)
+    fault("${FILE} has no line \"${LINE}\"")
+  endif()
+endmacro()
+
+quiz_read_debian_changelog(${SOURCE}/packaging/debian/changelog)
+if(NOT DEBIAN_VERSION STREQUAL VERSION)
+  fault("packaging/debian/changelog's latest entry is of ${DEBIAN_VERSION}, NEWS's of ${VERSION}")
+endif()
+if(DEBIAN_EPOCH LESS EPOCH)
+  fault("packaging/debian/changelog's latest entry is dated before the release in NEWS")
+endif()
+if(NOT DEBIAN_MAINTAINER STREQUAL CONTACT)
+  fault("packaging/debian/changelog's latest entry is signed by ${DEBIAN_MAINTAINER}, not ${CONTACT}")
+endif()
+expect_line(packaging/debian/control "Maintainer: ${CONTACT}")
+expect_line(packaging/debian/control "Description: ${DESCRIPTION}")
+expect_line(packaging/debian/copyright "Upstream-Contact: ${CONTACT}")
+expect_line(packaging/debian/upstream/metadata "Contact: ${CONTACT}")
+
+# The copyright file states LICENSE's copyright and terms, in its own form:
+# each line indented by one space, an empty line as a full stop.
+file(READ ${SOURCE}/LICENSE LICENSE)
+if(NOT LICENSE MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the licence's terms")
+endif()
+set(TERMS "${CMAKE_MATCH_2}")
+expect_line(packaging/debian/copyright "Copyright: ${CMAKE_MATCH_1}")
+string(REPLACE "\n\n" "\n.\n" TERMS "${TERMS}")
+string(REPLACE "\n" "\n " TERMS " ${TERMS}")
+file(READ ${SOURCE}/packaging/debian/copyright COPYRIGHT)
+string(FIND "${COPYRIGHT}" "\nLicense: Expat\n${TERMS}\n" AT)
+if(AT LESS 0)
+  fault("packaging/debian/copyright's Expat licence is not LICENSE's terms")
+endif()
+
+if(FAULTS)
+  message(FATAL_ERROR "The release's metadata disagree:${FAULTS}")
+endif()
+message(STATUS "packaging/debian/ agrees with NEWS, CMakeLists.txt and LICENSE")
