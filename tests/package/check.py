@@ -211,6 +211,13 @@ def check_deb(directory):
            "%s holds /%s" % (os.path.basename(debug), debug_file))
     expect(run(["dpkg-deb", "--field", main, "Section"]).strip() == "games",
            "progquiz is in section games")
+    # libdw is loaded when a report is written, not at start: the package
+    # recommends it, and does without it.
+    depends = run(["dpkg-deb", "--field", main, "Depends"])
+    recommends = run(["dpkg-deb", "--field", main, "Recommends"])
+    expect("libdw" not in depends and re.search(r"(^|[ ,])libdw1\b", recommends),
+           "progquiz recommends libdw1 and does not depend on it",
+           "Depends: %sRecommends: %s" % (depends, recommends))
 
     program = "/usr/games/progquiz"
     harness.PROGRAM = program
@@ -227,6 +234,9 @@ def check_deb(directory):
                "the program's relocations are read-only and bound at start", segments)
         expect("__stack_chk_fail" in run(["readelf", "--wide", "--dyn-syms", program]),
                "the program's stack is protected")
+        libraries = run(["ldd", program])
+        expect("libdw" not in libraries, "the installed program loads no libdw at start",
+               libraries)
 
         # The autopkgtest, as autopkgtest runs it: from the source tree, on
         # the installed package.
