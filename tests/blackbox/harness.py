@@ -6,6 +6,7 @@ import functools
 import os
 import pty
 import re
+import resource
 import select
 import signal
 import struct
@@ -93,7 +94,28 @@ def with_fault(fault):
     sanitizer's runtime would insist on being preloaded first."""
     if not FAULT_SHIM:
         return None
+    if LAUNCHER:
+        # The emulator is a program of the build machine's, which cannot
+        # preload a library built for the quiz's: qemu-user hands
+        # LD_PRELOAD to the emulated program alone. (It splits its list at
+        # commas, which FAULT may hold; the emulated program gets the rest
+        # of the environment as it is.)
+        return environment("", QEMU_SET_ENV="LD_PRELOAD=" + FAULT_SHIM, FAULTSHIM=fault)
     return environment("verify_asan_link_order=0", LD_PRELOAD=FAULT_SHIM, FAULTSHIM=fault)
+
+
+def memory_limit(size):
+    """The options of run() that give the quiz an address space of SIZE
+    bytes. qemu-user ignores a program's own RLIMIT_AS, which would bind the
+    emulator's memory too, and has a limit of its own on the emulated
+    program's address space."""
+    if LAUNCHER:
+        return {"env": environment("", QEMU_RESERVED_VA=str(size))}
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+    return {"preexec_fn": limit}
 
 
 def lines(answers, ending=b"\n"):
@@ -138,10 +160,11 @@ def running(**options):
 
 def wait_until_blocked(process):
     """Waits until PROCESS sleeps in a system call, as Linux shows in its
-    state, and returns True; returns False when it ends first. Under an
-    emulator, whose own threads make that state tell nothing, the tests do
-    not ask."""
-    assert not LAUNCHER, "a process's state tells nothing under an emulator"
+    state, and returns True; returns False when it ends first. Under qemu-user
+    that is the state of the thread that runs the quiz's code and makes its
+    system calls; under wine, whose server and threads of its own take part
+    in each call, the state tells nothing, and the tests do not ask."""
+    assert not WINDOWS, "a process's state tells nothing under wine"
     deadline = time.monotonic() + TIMEOUT
     while time.monotonic() < deadline:
         try:
@@ -159,9 +182,9 @@ def wait_until_blocked(process):
 
 def expect_waiting(test, process, what):
     """Expects PROCESS to be waiting, for WHAT, in a system call; where its
-    state cannot be seen (under an emulator), says that this goes unchecked."""
-    if LAUNCHER:
-        print("(unchecked under an emulator: %s)" % what, end=" ", flush=True)
+    state cannot be seen (under wine), says that this goes unchecked."""
+    if WINDOWS:
+        print("(unchecked under wine: %s)" % what, end=" ", flush=True)
         return
     test.assertTrue(wait_until_blocked(process), "the quiz waits " + what)
 

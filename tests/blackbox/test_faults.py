@@ -3,7 +3,6 @@ failure's code as exit status."""
 
 import errno
 import os
-import resource
 import subprocess
 import tempfile
 import unittest
@@ -51,12 +50,9 @@ class Faults(unittest.TestCase):
         if harness.SANITIZED:
             self.skipTest("AddressSanitizer ends the process itself when memory runs out")
 
-        def limit_memory():
-            limit = 256 << 20
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
         with open("/dev/zero", "rb") as zeros:
-            finished = run(stdin=zeros, stdout=subprocess.DEVNULL, preexec_fn=limit_memory)
+            finished = run(stdin=zeros, stdout=subprocess.DEVNULL,
+                           **harness.memory_limit(256 << 20))
         check_report(self, finished, 203)
 
     @harness.posix_only

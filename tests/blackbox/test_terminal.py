@@ -14,7 +14,7 @@ class Terminal(unittest.TestCase):
     def test_the_replay_prompt_stands_on_the_screen_before_the_reply_is_typed(self):
         # An emulated Windows console reads the terminal's bytes itself and
         # takes only a carriage return for Enter.
-        with on_terminal(input_flags_off=termios.ICRNL if harness.LAUNCHER else 0) as (
+        with on_terminal(input_flags_off=termios.ICRNL if harness.WINDOWS else 0) as (
                 quiz, controller):
             # The answers are typed once the quiz is up; Enter sends a
             # carriage return, which the terminal passes on as the line's end.
