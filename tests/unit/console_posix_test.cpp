@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace {
 
 using testing::ExitedWithCode;
+using testing::StartsWith;
 
 // Whether the tests run under AddressSanitizer, as GCC and as clang tell it.
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,29 +32,35 @@ constexpr bool UNDERADDRESSSANITIZER = false;
 constexpr bool UNDERADDRESSSANITIZER = false;
 #endif
 
-// The failures that these devices and limits bring about. Under
-// AddressSanitizer an allocation that cannot be had ends the process in the
-// sanitizer instead of throwing, and the sanitizer's shadow memory does not
-// fit under an address-space limit, so memory running out is left out.
+// The failures that these devices bring about.
 std::vector<FAILURECASE> POSIXFAILURES() {
-  std::vector<FAILURECASE> CASES{
+  return {
       {"WriteToAFullDevice",
        [] { MOVEDESCRIPTOR(open("/dev/full", O_WRONLY), STDOUT_FILENO); },
        [] { WRITELINE("lost"); }, 101},
       {"WriteToAClosedOutput", [] { close(STDOUT_FILENO); }, CLEARSCREEN, 101},
   };
-  if (!UNDERADDRESSSANITIZER) {
-    CASES.push_back(
-        {"LineThatOutgrowsMemory",
-         [] {
-           // An address space of 512 MiB, and a line without end.
-           const rlimit LIMIT{.rlim_cur = 512U << 20U, .rlim_max = 512U << 20U};
-           ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
-           MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
-         },
-         READANSWER, 203});
+}
+
+// Whether a limit that the process sets on its own address space holds. Under
+// qemu-user it does not: the emulator takes the call as done but leaves the
+// limit unset, since it would bind the emulator's own memory as well.
+bool ADDRESSLIMITHOLDS() {
+  rlimit OLD{};
+  if (getrlimit(RLIMIT_AS, &OLD) != 0) {
+    return false;
   }
-  return CASES;
+  rlimit PROBE = OLD;
+  PROBE.rlim_cur = std::min<rlim_t>(OLD.rlim_max, rlim_t{1} << 46U);
+  if (PROBE.rlim_cur == OLD.rlim_cur) {
+    --PROBE.rlim_cur;
+  }
+  rlimit SET{};
+  const bool HOLDS = setrlimit(RLIMIT_AS, &PROBE) == 0 &&
+                     getrlimit(RLIMIT_AS, &SET) == 0 &&
+                     SET.rlim_cur == PROBE.rlim_cur;
+  static_cast<void>(setrlimit(RLIMIT_AS, &OLD));
+  return HOLDS;
 }
 
 INSTANTIATE_TEST_SUITE_P(POSIX, FAILUREDeathTest,
@@ -60,6 +68,29 @@ INSTANTIATE_TEST_SUITE_P(POSIX, FAILUREDeathTest,
                          [](const testing::TestParamInfo<FAILURECASE>& INFO) {
                            return INFO.param.NAME;
                          });
+
+TEST(MEMORYDeathTest, ALineThatOutgrowsMemoryEndsTheRunWith203) {
+  if (UNDERADDRESSSANITIZER) {
+    GTEST_SKIP() << "AddressSanitizer ends the process itself when an "
+                    "allocation cannot be had, and its shadow memory does not "
+                    "fit under an address-space limit";
+  }
+  if (!ADDRESSLIMITHOLDS()) {
+    GTEST_SKIP() << "the process's own limit on its address space does not "
+                    "hold here: qemu-user ignores a program's RLIMIT_AS (the "
+                    "black-box test of memory running out sets the "
+                    "emulator's own limit instead)";
+  }
+  // An address space of 512 MiB, and a line without end.
+  const rlimit LIMIT{.rlim_cur = 512U << 20U, .rlim_max = 512U << 20U};
+  EXPECT_EXIT(
+      {
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &LIMIT), 0);
+        MOVEDESCRIPTOR(open("/dev/zero", O_RDONLY), STDIN_FILENO);
+        READANSWER();
+      },
+      ExitedWithCode(203), StartsWith("Runtime error 203 at $"));
+}
 
 TEST(READANSWERDeathTest,
      AnswersALineEndedByCarriageReturnWhileInputStaysOpen) {
