@@ -118,6 +118,19 @@ def memory_limit(size):
     return {"preexec_fn": limit}
 
 
+def leave_room(output):
+    """Leaves room at the start of OUTPUT, a file that is to take the quiz's
+    output under a limit on the file's size, and returns the room's size,
+    by which the limit must stand beyond the output's end. Under qemu-user
+    the files of /proc that libdw reads for a report, such as the process's
+    maps, are written by the emulator into files of its own, which the
+    limit binds as well."""
+    room = 1 << 20
+    output.truncate(room)
+    output.seek(room)
+    return room
+
+
 def lines(answers, ending=b"\n"):
     """ANSWERS as the bytes of input lines."""
     return b"".join(answer + ending for answer in answers)

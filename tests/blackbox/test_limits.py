@@ -17,11 +17,22 @@ KIB = 1024
 MIB = 1024 * KIB
 
 
+def under_qemu():
+    """Whether the POSIX program runs under qemu-user."""
+    return bool(harness.LAUNCHER) and not harness.WINDOWS
+
+
 def limited(limits, stdin_bytes=b"", **options):
     """Runs the quiz with the resource LIMITS (prlimit's options and values)
     and returns the finished run, with the options of harness.run. prlimit
     sets them and then runs the quiz, so that the tests can run many at once
-    from threads."""
+    from threads. Under qemu-user, whose own memory an address-space limit
+    would bind, that limit is qemu's on the emulated program's address space
+    (QEMU_RESERVED_VA)."""
+    limits = dict(limits)
+    if under_qemu() and "as" in limits:
+        options["env"] = dict(options.get("env") or os.environ,
+                              QEMU_RESERVED_VA=str(limits.pop("as")))
     argv = ["prlimit"] + ["--%s=%d" % limit for limit in limits.items()] + ["--"] + harness.command()
     return harness.run(stdin_bytes, argv=argv, **options)
 
@@ -57,10 +68,18 @@ def check_well_formed_report(test, finished, code):
 
 
 # A test whose limits must bind the quiz itself: not the sanitizer's runtime,
-# which needs terabytes of address space for its shadow memory, nor an
-# emulator, whose own failures would be its own.
-native_only = harness.needs(lambda: not (harness.SANITIZED or harness.LAUNCHER),
-                            "the limits would bind the sanitizer or the emulator")
+# which needs terabytes of address space for its shadow memory, nor wine,
+# whose own failures would be its own. Under qemu-user the address-space
+# limit is the emulator's own on the program.
+native_only = harness.needs(lambda: not (harness.SANITIZED or harness.WINDOWS),
+                            "the limits would bind the sanitizer or wine")
+# qemu-user takes its own stack from the stack limit that it starts with,
+# and gives the emulated program one of at least 128 KiB whatever it is
+# told (QEMU_STACK_SIZE), so the least stack on which the quiz plays cannot
+# be found under it.
+own_stack = harness.needs(lambda: not under_qemu(),
+                          "qemu-user gives the emulated program a stack of 128 KiB at least, "
+                          "and a small stack limit would bind qemu's own")
 under_wine = harness.needs(lambda: harness.WINDOWS and harness.LAUNCHER,
                            "the Windows build under wine only")
 
@@ -119,6 +138,7 @@ class Limits(unittest.TestCase):
                 self.assertEqual(finished.stdout, before_the_answer)
 
     @native_only
+    @own_stack
     def test_a_write_failure_at_any_stack_limit_gives_the_report(self):
         # The least stack on which a whole game plays, to the KiB; then,
         # from 16 KiB above it (by up to 8 KiB the system places the start

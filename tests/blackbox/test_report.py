@@ -41,14 +41,6 @@ PLACES = [
 ]
 
 
-# How far into the file that takes the quiz's output that output starts, the
-# limit on the file's size standing as far beyond the failing place: under
-# qemu-user the files of /proc that libdw reads for the report, such as the
-# process's maps, are written by the emulator into files of its own, which
-# the limit binds as well.
-ROOM = 1 << 20
-
-
 def limit_file_size(size):
     def limit():
         resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
@@ -65,12 +57,11 @@ class Report(unittest.TestCase):
         expected = transcript(answers, harness.LINE_BREAK)
         offset = marker if isinstance(marker, int) else expected.index(marker)
         with tempfile.TemporaryFile() as output:
-            output.truncate(ROOM)
-            output.seek(ROOM)
+            room = harness.leave_room(output)
             finished = run(lines(answers), stdout=output,
-                           preexec_fn=limit_file_size(ROOM + offset))
+                           preexec_fn=limit_file_size(room + offset))
             output.seek(0)
-            self.assertEqual(output.read(), bytes(ROOM) + expected[:offset])
+            self.assertEqual(output.read(), bytes(room) + expected[:offset])
         return finished
 
     def failing_run(self, answers, marker):

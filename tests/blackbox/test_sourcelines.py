@@ -22,13 +22,16 @@ def fail_four_calls_deep(env=None):
     answers = game()
     offset = transcript(answers, harness.LINE_BREAK).index(question_lines(2)[0])
     with tempfile.TemporaryFile() as output:
-        return limited({"fsize": offset}, lines(answers), stdout=output, env=env)
+        room = harness.leave_room(output)
+        return limited({"fsize": room + offset}, lines(answers), stdout=output, env=env)
 
 
 class SourceLines(unittest.TestCase):
 
-    @harness.needs(lambda: not (harness.WINDOWS or harness.LAUNCHER),
-                   "a native POSIX build only: an emulator's own libraries would be seen")
+    # Under qemu-user the maps are those of qemu, which maps the emulated
+    # program's libraries as files of its own beside its own libraries,
+    # none of them libdw.
+    @harness.needs(lambda: not harness.WINDOWS, "a POSIX build only: wine's libraries would be seen")
     def test_libdw_is_not_loaded_before_a_report(self):
         with running() as quiz:
             self.assertTrue(wait_until_blocked(quiz), "the quiz waits for its first answer")
