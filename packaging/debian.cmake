@@ -2,7 +2,8 @@
 # VERSION) as a distribution does: the tarball becomes the source package's
 # orig.tar.gz, its packaging/debian/ folder is put in place as debian/,
 # and dpkg-source -b makes the source package; that is then unpacked afresh and dpkg-buildpackage
-# builds it. The .dsc, the .changes and the packages are left in OUTPUT.
+# builds it, for the Debian architecture HOST_ARCH when that is given. The
+# .dsc, the .changes and the packages are left in OUTPUT.
 
 function(run DIRECTORY)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${DIRECTORY} COMMAND_ERROR_IS_FATAL ANY)
@@ -21,4 +22,10 @@ file(REMOVE_RECURSE ${TREE})
 
 file(GLOB SOURCE_PACKAGE ${OUTPUT}/${PACKAGE}_${VERSION}-*.dsc)
 run(${OUTPUT} dpkg-source --extract ${SOURCE_PACKAGE} ${PACKAGE}-${VERSION})
-run(${TREE} dpkg-buildpackage --unsigned-source --unsigned-changes --jobs-try=auto)
+# For another architecture (HOST_ARCH) a cross build with Debian's cross
+# tools; debian/rules leaves out the tests, which the build machine cannot
+# run, and so may the build's dependencies.
+if(HOST_ARCH)
+  set(CROSS --host-arch=${HOST_ARCH} --build-profiles=cross,nocheck)
+endif()
+run(${TREE} dpkg-buildpackage --unsigned-source --unsigned-changes --jobs-try=auto ${CROSS})

@@ -12,6 +12,8 @@
 # Neither touches what the program's own build needs: git, dpkg-dev and
 # debhelper are wanted only when these targets are built.
 set(QUIZ_DIST_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(QUIZ_DEBIAN_HOST_ARCH "" CACHE STRING
+    "The Debian architecture that the packages are for, when not the build machine's")
 find_package(Git QUIET)
 if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   add_custom_target(dist
@@ -22,7 +24,8 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   add_custom_target(debian
     COMMAND ${CMAKE_COMMAND} -DPACKAGE=${PROJECT_NAME} -DVERSION=${PROJECT_VERSION}
             -DTARBALL=${PROJECT_BINARY_DIR}/${QUIZ_DIST_NAME}.tar.gz
-            -DOUTPUT=${PROJECT_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/debian.cmake
+            -DHOST_ARCH=${QUIZ_DEBIAN_HOST_ARCH} -DOUTPUT=${PROJECT_BINARY_DIR}
+            -P ${CMAKE_CURRENT_LIST_DIR}/debian.cmake
     COMMENT "Building the Debian source and binary packages from ${QUIZ_DIST_NAME}.tar.gz"
     VERBATIM)
   add_dependencies(debian dist)

@@ -10,7 +10,9 @@
                           program stripped and hardened, the autopkgtest, a
                           game, failure reports with addresses only and then,
                           with the debug package installed too, with source
-                          lines; both packages removed again
+                          lines; both packages removed again. Packages of
+                          another architecture (arm64) are unpacked instead,
+                          and their program run under its emulator
   check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS,
                           what they hold, the program's version resource, the
                           program stripped and run under wine, and its
@@ -219,21 +221,40 @@ def check_deb(directory):
            "progquiz recommends libdw1 and does not depend on it",
            "Depends: %sRecommends: %s" % (depends, recommends))
 
+    architecture = run(["dpkg-deb", "--field", main, "Architecture"]).strip()
+    if architecture == run(["dpkg", "--print-architecture"]).strip():
+        check_installed(main, debug, build_id)
+    else:
+        check_emulated(main, debug, debug_file, build_id, architecture)
+
+
+def check_program_file(program, build_id, machine=None):
+    """Checks the program file as its package has it: for MACHINE, as
+    readelf names it, where that is given."""
+    if machine:
+        header = run(["readelf", "--file-header", program])
+        expect(re.search(r"Machine:\s+%s$" % re.escape(machine), header, re.M),
+               "the program is a program for %s" % machine, header)
+    sections = run(["readelf", "--wide", "--section-headers", program])
+    expect(".gnu_debuglink" in sections and ".debug_info" not in sections
+           and ".symtab" not in sections,
+           "the packaged program is stripped, with a debuglink", sections)
+    expect(build_id in run(["readelf", "--notes", program]),
+           "the program's build ID names the debug file")
+    segments = run(["readelf", "--wide", "--program-headers", "--dynamic", program])
+    expect("GNU_RELRO" in segments and "BIND_NOW" in segments,
+           "the program's relocations are read-only and bound at start", segments)
+    expect("__stack_chk_fail" in run(["readelf", "--wide", "--dyn-syms", program]),
+           "the program's stack is protected")
+
+
+def check_installed(main, debug, build_id):
+    """The packages of the machine's own architecture, installed for real."""
     program = "/usr/games/progquiz"
     harness.PROGRAM = program
     try:
         run(["dpkg", "--install", main])
-        sections = run(["readelf", "--wide", "--section-headers", program])
-        expect(".gnu_debuglink" in sections and ".debug_info" not in sections
-               and ".symtab" not in sections,
-               "the installed program is stripped, with a debuglink", sections)
-        expect(build_id in run(["readelf", "--notes", program]),
-               "the program's build ID names the debug file")
-        segments = run(["readelf", "--wide", "--program-headers", "--dynamic", program])
-        expect("GNU_RELRO" in segments and "BIND_NOW" in segments,
-               "the program's relocations are read-only and bound at start", segments)
-        expect("__stack_chk_fail" in run(["readelf", "--wide", "--dyn-syms", program]),
-               "the program's stack is protected")
+        check_program_file(program, build_id)
         libraries = run(["ldd", program])
         expect("libdw" not in libraries, "the installed program loads no libdw at start",
                libraries)
@@ -262,6 +283,55 @@ def check_deb(directory):
                                 capture_output=True, text=True).stdout
         expect("installed" not in status.split(), "%s is removed again" % package, status)
     expect(not os.path.exists(program), "%s is gone" % program)
+
+
+# The emulator that runs the programs of each architecture whose packages are
+# checked on a machine of another, the architecture's name in readelf's
+# header, and the prefix of its binutils.
+EMULATED = {"arm64": ("qemu-aarch64", "AArch64", "aarch64-linux-gnu-")}
+
+
+def check_emulated(main, debug, debug_file, build_id, architecture):
+    """The packages of another architecture, unpacked in a folder of their
+    own and run under the emulator; nothing is installed. qemu-user looks for
+    every file that the program opens in that folder first and then in the
+    machine's, so the program finds its debug file where libdw looks, under
+    /usr/lib/debug, once the debug package is unpacked there too, and the
+    libraries of the architecture where Debian's multiarch installs them."""
+    if architecture not in EMULATED:
+        raise Failure("no emulator for the packages of %s" % architecture)
+    emulator, machine, binutils = EMULATED[architecture]
+    with tempfile.TemporaryDirectory() as root:
+        run(["dpkg-deb", "--extract", main, root])
+        program = os.path.join(root, "usr", "games", "progquiz")
+        check_program_file(program, build_id, machine)
+        needed = run(["readelf", "--dynamic", program])
+        expect("libdw" not in needed, "the program needs no libdw at start", needed)
+        launcher = [emulator, "-L", root]
+        harness.PROGRAM = program
+        harness.LAUNCHER = launcher
+        options = ("--launcher", shlex.join(launcher), "--addr2line", binutils + "addr2line")
+        # The autopkgtest's modules among them: the test itself runs the
+        # installed program.
+        modules = ("test_dialogue", "test_report", "test_faults")
+
+        play(b"\n")
+        harness.SOURCE_LINES = False
+        failure_report()
+        blackbox(program, *options, "--no-source-lines", "--no-debug-info", modules=modules)
+
+        run(["dpkg-deb", "--extract", debug, root])
+        harness.SOURCE_LINES = True
+        failure_report()
+        blackbox(program, *options, "--debug-file", os.path.join(root, debug_file),
+                 modules=modules)
+        harness.LAUNCHER = []
+    for package in ("progquiz", "progquiz-dbgsym"):
+        status = subprocess.run(["dpkg-query", "--show", "--showformat=${Status}",
+                                 "%s:%s" % (package, architecture)],
+                                capture_output=True, text=True).stdout
+        expect("installed" not in status.split(),
+               "%s:%s is not installed on this machine" % (package, architecture), status)
 
 
 # The Windows zips.
