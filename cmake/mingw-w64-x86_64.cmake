@@ -21,10 +21,15 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # the tests neither meet nor end a wine session of the user's, and in the
 # environment of wine.env (which tests/package/check.py reads too): wine's
 # own messages off standard error, and no looking for Mono and Gecko, which
-# the tests do not need.
+# the tests do not need. wine starts without address-space randomisation:
+# now and then a random layout takes the place of Windows' shared user data,
+# and wine then ends at once, saying nothing under WINEDEBUG=-all ("failed
+# to map the shared user data").
 find_program(WINE_PROGRAM NAMES wine wine64)
-if(WINE_PROGRAM)
+find_program(SETARCH_PROGRAM setarch)
+if(WINE_PROGRAM AND SETARCH_PROGRAM)
   file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/wine.env WINE_SETTINGS)
   set(QUIZ_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${WINE_SETTINGS})
-  set(CMAKE_CROSSCOMPILING_EMULATOR env ${QUIZ_WINE_ENVIRONMENT} ${WINE_PROGRAM})
+  set(QUIZ_WINE ${SETARCH_PROGRAM} --addr-no-randomize ${WINE_PROGRAM})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env ${QUIZ_WINE_ENVIRONMENT} ${QUIZ_WINE})
 endif()
