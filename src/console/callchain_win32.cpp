@@ -67,6 +67,9 @@ void PREPARECALLCHAIN() noexcept {
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
+  // 62: the most frames that Windows XP and Server 2003 capture (those
+  // skipped and those captured less than 63); the console's own frames and
+  // the report's chain up to main need far fewer.
   std::array<void*, 62> STACK{};
   const USHORT DEPTH = RtlCaptureStackBackTrace(
       0, static_cast<DWORD>(STACK.size()), STACK.data(), nullptr);
