@@ -41,7 +41,8 @@ PLATFORM_HEADERS = ["stdio.h", "stdlib.h", "string.h", "errno.h", "signal.h", "t
                     "windows.h", "io.h"]
 # GoogleTest's and Google Benchmark's macros, which ctags takes for
 # functions that the tests define.
-FRAMEWORK_MACROS = {"TEST", "TEST_P", "TEST_F", "BENCHMARK", "BENCHMARK_MAIN"}
+FRAMEWORK_MACROS = {"TEST", "TEST_P", "TEST_F", "INSTANTIATE_TEST_SUITE_P", "BENCHMARK",
+                    "BENCHMARK_MAIN"}
 # Names that the quiz keeps although <windows.h> declares them too, as long
 # as no file that declares them includes it, itself or through a header of
 # the program's: only the Windows files do.

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <vector>
 
+#include "cases.h"
 #include "console/console.h"
 #include "streams.h"
 
@@ -65,9 +66,7 @@ bool ADDRESSLIMITHOLDS() {
 
 INSTANTIATE_TEST_SUITE_P(POSIX, FAILUREDeathTest,
                          testing::ValuesIn(POSIXFAILURES()),
-                         [](const testing::TestParamInfo<FAILURECASE>& INFO) {
-                           return INFO.param.NAME;
-                         });
+                         CASES::CASENAME<FAILURECASE>);
 
 TEST(MEMORYDeathTest, ALineThatOutgrowsMemoryEndsTheRunWith203) {
   if (UNDERADDRESSSANITIZER) {

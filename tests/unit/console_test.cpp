@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "streams.h"
 
 namespace {
+
+using CASES::PrintTo;
 
 using testing::ExitedWithCode;
 using testing::StartsWith;
@@ -25,10 +28,6 @@ struct WRITECASE {
   std::function<void()> WRITES;
   std::string EXPECTED;
 };
-
-void PrintTo(const WRITECASE& CASE, std::ostream* STREAM) {
-  *STREAM << CASE.NAME;
-}
 
 class WRITING : public testing::TestWithParam<WRITECASE> {};
 
@@ -72,9 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }
                     return LINES;
                   }()}),
-    [](const testing::TestParamInfo<WRITECASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<WRITECASE>);
 
 TEST_P(FAILUREDeathTest, EndsTheRunWithItsCodeAndAReport) {
   const FAILURECASE& CASE = GetParam();
@@ -93,9 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [] { WRITELINE("lost"); }, 101},
                     FAILURECASE{"RejectedRead", [] { close(0); }, READANSWER,
                                 CLOSEDINPUTERROR}),
-    [](const testing::TestParamInfo<FAILURECASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<FAILURECASE>);
 
 // The lines of the two calls in NESTEDCALLS: the one that fails, and the one
 // that goes a level deeper.
@@ -187,10 +182,6 @@ struct READCASE {
   std::vector<std::string> ANSWERS;
 };
 
-void PrintTo(const READCASE& CASE, std::ostream* STREAM) {
-  *STREAM << CASE.NAME;
-}
-
 class READINGDeathTest : public testing::TestWithParam<READCASE> {};
 
 // Each answer in turn; then the READANSWER that finds the input at its end
@@ -227,8 +218,6 @@ INSTANTIATE_TEST_SUITE_P(CONSOLE, READINGDeathTest,
                                                   "cd\n",
                                                   {"ab"}},
                                          READCASE{"EmptyInput", "", {}}),
-                         [](const testing::TestParamInfo<READCASE>& INFO) {
-                           return INFO.param.NAME;
-                         });
+                         CASES::CASENAME<READCASE>);
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
+
 namespace {
+
+using CASES::PrintTo;
 
 using namespace std::string_literals;
 
@@ -58,10 +62,6 @@ struct SPLITCASE {
   std::vector<std::string> LINES;
 };
 
-void PrintTo(const SPLITCASE& CASE, std::ostream* STREAM) {
-  *STREAM << CASE.NAME;
-}
-
 class LINESPLITTING : public testing::TestWithParam<SPLITCASE> {};
 
 TEST_P(LINESPLITTING, GivesEachLineOnceWithoutItsEnding) {
@@ -107,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ab"}},
         SPLITCASE{"ControlZAfterCarriageReturn", {"ab\r", "\x1a\n"}, {"ab"}},
         SPLITCASE{"ControlZInALaterPiece", {"ab", "\x1a", "cd\n"}, {"ab"}}),
-    [](const testing::TestParamInfo<SPLITCASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<SPLITCASE>);
 
 TEST(READER, TakesLinesDeliveredTogetherOnePerCallWithoutReadingAhead) {
   LINEREADER READER;

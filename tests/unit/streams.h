@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "cases.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -88,9 +90,7 @@ struct FAILURECASE {
   int CODE;
 };
 
-inline void PrintTo(const FAILURECASE& CASE, std::ostream* STREAM) {
-  *STREAM << CASE.NAME;
-}
+using CASES::PrintTo;
 
 // The failures of the console, each in a process of its own; the cases are
 // instantiated by the files of the platforms that have them.

@@ -16,10 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "cases.h"
 #include "console/linereader.h"
 #include "console/platform.h"
 
 namespace {
+
+using CASES::PrintTo;
 
 using testing::ExitedWithCode;
 using testing::StartsWith;
@@ -444,8 +447,6 @@ struct READCASE {
   DWORD EARLIERERROR = 0;
 };
 
-void PrintTo(const READCASE& CASE, std::ostream* SHOWN) { *SHOWN << CASE.NAME; }
-
 class SCRIPTEDREADING : public SCRIPTED,
                         public testing::WithParamInterface<READCASE> {};
 
@@ -602,9 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {""},
                  0,
                  ERROR_OPERATION_ABORTED}),
-    [](const testing::TestParamInfo<READCASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<READCASE>);
 
 struct READFAILURECASE {
   const char* NAME;
@@ -612,10 +611,6 @@ struct READFAILURECASE {
   std::vector<STEP> STEPS;
   std::uint32_t CODE;
 };
-
-void PrintTo(const READFAILURECASE& CASE, std::ostream* SHOWN) {
-  *SHOWN << CASE.NAME;
-}
 
 // The run ends in the child process that the death test starts, so the
 // script never replaces the parent's calls.
@@ -655,9 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     CONSOLESTREAM,
                                     {CONSOLEFAILS(0)},
                                     ERROR_READ_FAULT}),
-    [](const testing::TestParamInfo<READFAILURECASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<READFAILURECASE>);
 
 struct WRITECASE {
   const char* NAME;
@@ -665,10 +658,6 @@ struct WRITECASE {
   std::vector<STEP> STEPS;
   std::size_t PAUSES = 0;
 };
-
-void PrintTo(const WRITECASE& CASE, std::ostream* SHOWN) {
-  *SHOWN << CASE.NAME;
-}
 
 class SCRIPTEDWRITING : public SCRIPTED,
                         public testing::WithParamInterface<WRITECASE> {};
@@ -713,19 +702,13 @@ INSTANTIATE_TEST_SUITE_P(
                               GROWINGMESSAGEPIPE,
                               {WRITETAKES(0), WRITETAKES(100)},
                               1}),
-    [](const testing::TestParamInfo<WRITECASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<WRITECASE>);
 
 struct WRITEFAILURECASE {
   const char* NAME;
   FAKESTREAM WRITETO;
   std::vector<STEP> STEPS;
 };
-
-void PrintTo(const WRITEFAILURECASE& CASE, std::ostream* SHOWN) {
-  *SHOWN << CASE.NAME;
-}
 
 class SCRIPTEDWRITINGDEATH : public testing::TestWithParam<WRITEFAILURECASE> {};
 
@@ -755,9 +738,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WRITEFAILURECASE{"MessageLargerThanTheServersBuffer",
                                      SMALLSERVERPIPE,
                                      {WRITETAKES(0)}}),
-    [](const testing::TestParamInfo<WRITEFAILURECASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<WRITEFAILURECASE>);
 
 // The flags of each conversion that the console asks for, in order.
 std::vector<DWORD> FLAGSPASSED;
@@ -780,13 +761,10 @@ int WINAPI RECORDINGWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
 
 // An ANSI code page and the flags that its conversion must be given.
 struct CODEPAGECASE {
+  std::string NAME;
   UINT CODEPAGE;
   DWORD FLAGS;
 };
-
-void PrintTo(const CODEPAGECASE& CASE, std::ostream* SHOWN) {
-  *SHOWN << "CodePage" << CASE.CODEPAGE;
-}
 
 class SCRIPTEDCONVERSION : public SCRIPTED,
                            public testing::WithParamInterface<CODEPAGECASE> {};
@@ -805,25 +783,27 @@ TEST_P(SCRIPTEDCONVERSION, PassesTheFlagsThatTheCodePageTakes) {
 // and UTF-8: or WC_ERR_INVALID_CHARS), each; and common code pages, the
 // other Chinese ones among them, which take WC_NO_BEST_FIT_CHARS.
 std::vector<CODEPAGECASE> CODEPAGES() {
-  std::vector<CODEPAGECASE> CASES{{54936, 0}, {65001, 0}, {65000, 0}, {42, 0}};
+  std::vector<std::pair<UINT, DWORD>> PAGES{
+      {54936, 0}, {65001, 0}, {65000, 0}, {42, 0}};
   for (UINT CODEPAGE = 50220; CODEPAGE <= 50229; ++CODEPAGE) {
-    CASES.push_back({CODEPAGE, 0});
+    PAGES.emplace_back(CODEPAGE, 0);
   }
   for (UINT CODEPAGE = 57002; CODEPAGE <= 57011; ++CODEPAGE) {
-    CASES.push_back({CODEPAGE, 0});
+    PAGES.emplace_back(CODEPAGE, 0);
   }
   for (const UINT CODEPAGE :
        {437U, 874U, 932U, 936U, 949U, 950U, 1252U, 20127U, 28591U}) {
-    CASES.push_back({CODEPAGE, WC_NO_BEST_FIT_CHARS});
+    PAGES.emplace_back(CODEPAGE, WC_NO_BEST_FIT_CHARS);
   }
-  return CASES;
+  std::vector<CODEPAGECASE> FOUND;
+  for (const auto& [CODEPAGE, FLAGS] : PAGES) {
+    FOUND.push_back({"CodePage" + std::to_string(CODEPAGE), CODEPAGE, FLAGS});
+  }
+  return FOUND;
 }
 
 INSTANTIATE_TEST_SUITE_P(WIN32CONSOLE, SCRIPTEDCONVERSION,
                          testing::ValuesIn(CODEPAGES()),
-                         [](const testing::TestParamInfo<CODEPAGECASE>& INFO) {
-                           return "CodePage" +
-                                  std::to_string(INFO.param.CODEPAGE);
-                         });
+                         CASES::CASENAME<CODEPAGECASE>);
 
 }  // namespace

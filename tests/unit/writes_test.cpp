@@ -7,20 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "console/console.h"
 #include "recordingplatform.h"
 
 namespace {
+
+using CASES::PrintTo;
 
 struct WRITESCASE {
   const char* NAME;
   std::function<void()> OPERATION;
   std::vector<std::string> WRITES;
 };
-
-void PrintTo(const WRITESCASE& CASE, std::ostream* STREAM) {
-  *STREAM << CASE.NAME;
-}
 
 class WRITES : public testing::TestWithParam<WRITESCASE> {};
 
@@ -68,8 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
         WRITESCASE{"TextLargerThanTheBufferAmongParts",
                    [] { WRITELINE("<", XS(LINECAPACITY + 1), ">"); },
                    {"<", XS(LINECAPACITY + 1), ">\n"}}),
-    [](const testing::TestParamInfo<WRITESCASE>& INFO) {
-      return INFO.param.NAME;
-    });
+    CASES::CASENAME<WRITESCASE>);
 
 }  // namespace
