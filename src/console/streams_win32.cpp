@@ -15,18 +15,49 @@ const std::string_view LINEBREAKBYTES = "\r\n";
 WIN32CALLS SYSTEMCALLS{
     .GETSTDHANDLE = &::GetStdHandle,
     .GETCONSOLEMODE = &::GetConsoleMode,
-    .GETNAMEDPIPEINFO = &::GetNamedPipeInfo,
     .GETFILETYPE = &::GetFileType,
+    .GETNAMEDPIPEINFO = &::GetNamedPipeInfo,
     .GETACP = &::GetACP,
     .READCONSOLE = &::ReadConsoleW,
     .READFILE = &::ReadFile,
     .WRITEFILE = &::WriteFile,
+    .CREATEEVENT = &::CreateEventW,
     .GETOVERLAPPEDRESULT = &::GetOverlappedResult,
     .WIDETOMULTIBYTE = &::WideCharToMultiByte,
     .SLEEP = &::Sleep,
 };
 
 namespace {
+
+// What a standard handle is, as far as reading and writing it goes.
+enum class STREAMKIND {
+  CONSOLE,
+  // A pipe, named or anonymous.
+  PIPE,
+  // A file on a disk, read and written at its own position.
+  DISKFILE,
+  // A socket or another device.
+  OTHER,
+};
+
+// A standard handle and its kind, as PREPARESTREAMS found them.
+struct STANDARDSTREAM {
+  HANDLE SYSTEMHANDLE = nullptr;
+  STREAMKIND KIND = STREAMKIND::OTHER;
+};
+
+// The streams' whole state: the three standard handles; the event that the
+// end of each read or write with an OVERLAPPED signals, made for the first;
+// and console input read as UTF-16, up to a third of the reader's block of
+// 64 KiB at a time, since each unit becomes at most three bytes, where a high
+// surrogate that ended the last read stays at the start, waiting for its
+// partner.
+STANDARDSTREAM INPUTSTREAM;
+STANDARDSTREAM OUTPUTSTREAM;
+STANDARDSTREAM ERRORSTREAM;
+HANDLE COMPLETION = nullptr;
+std::array<wchar_t, 21845> WIDEINPUT{};
+DWORD CARRIEDUNITS = 0;
 
 // A handle in PIPE_NOWAIT mode makes no progress while its pipe is full or
 // empty; the wait before trying again, in milliseconds.
@@ -39,53 +70,32 @@ constexpr DWORD NOWAITPAUSE = 1;
 // "ignore Ctrl+C" reads on.
 constexpr DWORD INTERRUPTPAUSE = 100;
 
-// What a standard handle is, as far as reading and writing it goes.
-enum class STREAMKIND {
-  CONSOLE,
-  // A pipe, named or anonymous: GetNamedPipeInfo takes it. (GetFileType
-  // says "pipe" for a socket too.)
-  PIPE,
-  // A file on a disk, read and written at its own position.
-  DISKFILE,
-  // A socket or a device.
-  OTHER,
-};
-
 STREAMKIND KINDOF(HANDLE STREAM) noexcept {
   DWORD MODE = 0;
   if (SYSTEMCALLS.GETCONSOLEMODE(STREAM, &MODE) != FALSE) {
     return STREAMKIND::CONSOLE;
   }
-  if (SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
-                                   nullptr) != FALSE) {
-    return STREAMKIND::PIPE;
+  switch (SYSTEMCALLS.GETFILETYPE(STREAM)) {
+    case FILE_TYPE_DISK:
+      return STREAMKIND::DISKFILE;
+    case FILE_TYPE_PIPE:
+      // A socket is of this type too, and GetNamedPipeInfo refuses it as no
+      // pipe.
+      return SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
+                                          nullptr) != FALSE
+                 ? STREAMKIND::PIPE
+                 : STREAMKIND::OTHER;
+    default:
+      return STREAMKIND::OTHER;
   }
-  return SYSTEMCALLS.GETFILETYPE(STREAM) == FILE_TYPE_DISK
-             ? STREAMKIND::DISKFILE
-             : STREAMKIND::OTHER;
 }
 
-// A standard handle as the console last found it, and its kind.
-struct STREAMSEEN {
-  HANDLE SEEN = nullptr;
-  STREAMKIND KIND = STREAMKIND::OTHER;
-};
-
-STREAMKIND KINDNOW(STREAMSEEN& STREAM, HANDLE NOW) noexcept {
-  if (NOW != STREAM.SEEN) {
-    STREAM.SEEN = NOW;
-    STREAM.KIND = KINDOF(NOW);
-  }
-  return STREAM.KIND;
+STANDARDSTREAM LEARNSTREAM(DWORD WHICH) noexcept {
+  HANDLE FOUND = SYSTEMCALLS.GETSTDHANDLE(WHICH);
+  return {FOUND, KINDOF(FOUND)};
 }
 
-STREAMSEEN STANDARDOUTPUT;
-
-// The event that the end of each read or write with an OVERLAPPED signals;
-// made for the first.
-HANDLE COMPLETION = nullptr;
-
-// Carries out on TARGET, of KIND, the read or write that START(DWORD* COUNT,
+// Carries out on STREAM the read or write that START(DWORD* COUNT,
 // OVERLAPPED* OPERATION) makes with ReadFile or WriteFile, and stores how many
 // bytes it moved in DONE; false, with the error set, when it fails. The parent
 // may have opened a pipe, a socket or a device for overlapped I/O, where
@@ -95,14 +105,15 @@ HANDLE COMPLETION = nullptr;
 // I/O that changes nothing. A file keeps to its own position, which an
 // OVERLAPPED would have to name, and a console takes none.
 template <typename STARTER>
-bool TRANSFER(HANDLE TARGET, STREAMKIND KIND, DWORD& DONE,
+bool TRANSFER(const STANDARDSTREAM& STREAM, DWORD& DONE,
               STARTER START) noexcept {
   DONE = 0;
-  if (KIND == STREAMKIND::CONSOLE || KIND == STREAMKIND::DISKFILE) {
+  if (STREAM.KIND == STREAMKIND::CONSOLE ||
+      STREAM.KIND == STREAMKIND::DISKFILE) {
     return START(&DONE, nullptr) != FALSE;
   }
   if (COMPLETION == nullptr) {
-    COMPLETION = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    COMPLETION = SYSTEMCALLS.CREATEEVENT(nullptr, TRUE, FALSE, nullptr);
     if (COMPLETION == nullptr) {
       return false;
     }
@@ -115,50 +126,58 @@ bool TRANSFER(HANDLE TARGET, STREAMKIND KIND, DWORD& DONE,
     return false;
   }
   // Done at once or under way, the operation tells its count and its end.
-  return SYSTEMCALLS.GETOVERLAPPEDRESULT(TARGET, &OPERATION, &DONE, TRUE) !=
-         FALSE;
+  return SYSTEMCALLS.GETOVERLAPPEDRESULT(STREAM.SYSTEMHANDLE, &OPERATION, &DONE,
+                                         TRUE) != FALSE;
 }
 
-// Whether a write of LENGTH bytes to TARGET that took none can never complete.
+// What a write of LENGTH bytes to TARGET that took none says of the room that
+// it needs.
+enum class ROOM {
+  // The bytes fit once the reader has made room.
+  LATER,
+  // They can never be written.
+  NEVER,
+};
+
 // A pipe in PIPE_NOWAIT mode takes nothing while its buffer lacks room; a
 // message pipe takes a message whole or not at all, so one larger than the
 // buffer that holds what this end writes never fits: at the server end that
 // is its outgoing buffer, at a client end the server's incoming one. A pipe
 // whose buffer size is 0 grows it as needed.
-bool NEVERTAKES(HANDLE TARGET, DWORD LENGTH) noexcept {
+ROOM ROOMFOR(HANDLE TARGET, DWORD LENGTH) noexcept {
   DWORD FLAGS = 0;
   DWORD OUTBUFFER = 0;
   DWORD INBUFFER = 0;
   if (SYSTEMCALLS.GETNAMEDPIPEINFO(TARGET, &FLAGS, &OUTBUFFER, &INBUFFER,
                                    nullptr) == FALSE ||
       (FLAGS & PIPE_TYPE_MESSAGE) == 0) {
-    return false;
+    return ROOM::LATER;
   }
   const DWORD HOLDS = (FLAGS & PIPE_SERVER_END) != 0 ? OUTBUFFER : INBUFFER;
-  return HOLDS != 0 && LENGTH > HOLDS;
+  return HOLDS != 0 && LENGTH > HOLDS ? ROOM::NEVER : ROOM::LATER;
 }
 
-// Writes all of BYTES to TARGET, of KIND; returns false when it cannot, at
-// once when a write can never complete.
-bool WRITEALL(HANDLE TARGET, STREAMKIND KIND, std::string_view BYTES) noexcept {
+// Writes all of BYTES to STREAM; returns false when it cannot, at once when a
+// write can never complete.
+bool WRITEALL(const STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
   while (!BYTES.empty()) {
     DWORD WRITTEN = 0;
     const auto CHUNK =
         static_cast<DWORD>(std::min<std::size_t>(BYTES.size(), MAXDWORD));
-    if (!TRANSFER(TARGET, KIND, WRITTEN,
-                  [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
-                    return SYSTEMCALLS.WRITEFILE(TARGET, BYTES.data(), CHUNK,
-                                                 COUNT, OPERATION);
-                  })) {
+    if (!TRANSFER(STREAM, WRITTEN, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+          return SYSTEMCALLS.WRITEFILE(STREAM.SYSTEMHANDLE, BYTES.data(), CHUNK,
+                                       COUNT, OPERATION);
+        })) {
       return false;
     }
-    if (WRITTEN == 0) {
-      if (NEVERTAKES(TARGET, CHUNK)) {
-        return false;
-      }
-      SYSTEMCALLS.SLEEP(NOWAITPAUSE);
+    if (WRITTEN != 0) {
+      BYTES.remove_prefix(WRITTEN);
+      continue;
     }
-    BYTES.remove_prefix(WRITTEN);
+    if (ROOMFOR(STREAM.SYSTEMHANDLE, CHUNK) == ROOM::NEVER) {
+      return false;
+    }
+    SYSTEMCALLS.SLEEP(NOWAITPAUSE);
   }
   return true;
 }
@@ -166,33 +185,42 @@ bool WRITEALL(HANDLE TARGET, STREAMKIND KIND, std::string_view BYTES) noexcept {
 // What one read of standard input came to.
 struct OUTCOME {
   enum KIND { DATA, END, AGAIN, WAIT, INTERRUPTED, FAILURE } WHAT = END;
-  // The bytes stored, or the error of a failure.
-  DWORD COUNT = 0;
+  // The bytes stored, for DATA.
+  DWORD STORED = 0;
+  // The system's error, for FAILURE; 0 when it gave none.
+  DWORD ERRORCODE = 0;
 };
 
-// Reads the bytes of SOURCE, of KIND, as they come.
-OUTCOME READBYTES(HANDLE SOURCE, STREAMKIND KIND,
+OUTCOME DATAREAD(DWORD STORED) noexcept {
+  return {.WHAT = OUTCOME::DATA, .STORED = STORED};
+}
+
+OUTCOME READFAILED(DWORD ERRORCODE) noexcept {
+  return {.WHAT = OUTCOME::FAILURE, .ERRORCODE = ERRORCODE};
+}
+
+// Reads the bytes of SOURCE as they come.
+OUTCOME READBYTES(const STANDARDSTREAM& SOURCE,
                   std::span<char> BUFFER) noexcept {
   DWORD RECEIVED = 0;
-  if (TRANSFER(SOURCE, KIND, RECEIVED,
-               [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
-                 return SYSTEMCALLS.READFILE(SOURCE, BUFFER.data(),
-                                             static_cast<DWORD>(BUFFER.size()),
-                                             COUNT, OPERATION);
-               })) {
+  if (TRANSFER(SOURCE, RECEIVED, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+        return SYSTEMCALLS.READFILE(SOURCE.SYSTEMHANDLE, BUFFER.data(),
+                                    static_cast<DWORD>(BUFFER.size()), COUNT,
+                                    OPERATION);
+      })) {
     if (RECEIVED != 0) {
-      return {OUTCOME::DATA, RECEIVED};
+      return DATAREAD(RECEIVED);
     }
     // Nothing read is the end of a file or a socket; on a pipe it is a
-    // message, or a write, of no bytes, which some writers make. The end of
-    // a pipe is an error.
-    return {KIND == STREAMKIND::PIPE ? OUTCOME::AGAIN : OUTCOME::END};
+    // message, or a write, of no bytes, which some writers make. The end
+    // of a pipe is an error.
+    return {SOURCE.KIND == STREAMKIND::PIPE ? OUTCOME::AGAIN : OUTCOME::END};
   }
   const DWORD FAILURE = GetLastError();
   if (FAILURE == ERROR_MORE_DATA && RECEIVED != 0) {
     // A message longer than the buffer, which is full: the rest of the
     // message follows in the next reads.
-    return {OUTCOME::DATA, RECEIVED};
+    return DATAREAD(RECEIVED);
   }
   if (FAILURE == ERROR_BROKEN_PIPE || FAILURE == ERROR_PIPE_NOT_CONNECTED ||
       FAILURE == ERROR_HANDLE_EOF) {
@@ -202,7 +230,7 @@ OUTCOME READBYTES(HANDLE SOURCE, STREAMKIND KIND,
   if (FAILURE == ERROR_NO_DATA) {
     return {OUTCOME::WAIT};  // an empty pipe in PIPE_NOWAIT mode
   }
-  return {OUTCOME::FAILURE, FAILURE};
+  return READFAILED(FAILURE);
 }
 
 // The flags for converting into CODEPAGE. Without WC_NO_BEST_FIT_CHARS a
@@ -220,15 +248,6 @@ DWORD CONVERSIONFLAGS(UINT CODEPAGE) noexcept {
                        (CODEPAGE >= 57002 && CODEPAGE <= 57011);
   return NOFLAGS ? 0 : WC_NO_BEST_FIT_CHARS;
 }
-
-// Console input read as UTF-16, up to a third of the reader's block of 64 KiB
-// at a time, since each unit becomes at most three bytes; a high surrogate
-// that ended the last read stays at the start, waiting for its partner.
-std::array<wchar_t, 21845> WIDEINPUT{};
-DWORD CARRIEDUNITS = 0;
-
-// The standard input handle that the reader last found, and its kind.
-STREAMSEEN STANDARDINPUT;
 
 // Reads the console SOURCE as UTF-16 and stores what it read in BUFFER in the
 // ANSI code page, the code page of the program's own texts. Every console is
@@ -251,7 +270,7 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
     return {OUTCOME::INTERRUPTED};
   }
   if (!READ) {
-    return {OUTCOME::FAILURE, GetLastError()};
+    return READFAILED(GetLastError());
   }
   if (COUNT == 0) {
     return {OUTCOME::END};
@@ -270,35 +289,34 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
     WIDE[0] = WIDE[COUNT - 1];
   }
   if (STORED <= 0) {
-    return {OUTCOME::FAILURE, GetLastError()};
+    return READFAILED(GetLastError());
   }
-  return {OUTCOME::DATA, static_cast<DWORD>(STORED)};
+  return DATAREAD(static_cast<DWORD>(STORED));
 }
 
 }  // namespace
 
-void PREPARESTREAMS() noexcept {}
+void PREPARESTREAMS() noexcept {
+  INPUTSTREAM = LEARNSTREAM(STD_INPUT_HANDLE);
+  OUTPUTSTREAM = LEARNSTREAM(STD_OUTPUT_HANDLE);
+  ERRORSTREAM = LEARNSTREAM(STD_ERROR_HANDLE);
+  CARRIEDUNITS = 0;
+}
 
 void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
-  HANDLE TARGET = SYSTEMCALLS.GETSTDHANDLE(STD_OUTPUT_HANDLE);
-  if (!WRITEALL(TARGET, KINDNOW(STANDARDOUTPUT, TARGET), BYTES)) {
+  if (!WRITEALL(OUTPUTSTREAM, BYTES)) {
     FAILRUN(WRITEFAILED, PLACE);
   }
 }
 
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
-  HANDLE SOURCE = SYSTEMCALLS.GETSTDHANDLE(STD_INPUT_HANDLE);
-  if (SOURCE != STANDARDINPUT.SEEN) {
-    CARRIEDUNITS = 0;
-  }
-  const STREAMKIND INPUTKIND = KINDNOW(STANDARDINPUT, SOURCE);
   for (;;) {
-    const OUTCOME READ = INPUTKIND == STREAMKIND::CONSOLE
-                             ? READCONSOLE(SOURCE, BUFFER)
-                             : READBYTES(SOURCE, INPUTKIND, BUFFER);
+    const OUTCOME READ = INPUTSTREAM.KIND == STREAMKIND::CONSOLE
+                             ? READCONSOLE(INPUTSTREAM.SYSTEMHANDLE, BUFFER)
+                             : READBYTES(INPUTSTREAM, BUFFER);
     switch (READ.WHAT) {
       case OUTCOME::DATA:
-        return READ.COUNT;
+        return READ.STORED;
       case OUTCOME::END:
         return 0;
       case OUTCOME::AGAIN:
@@ -312,12 +330,11 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
       case OUTCOME::FAILURE:
         // A failed read that sets no error is still a failure: reported as 0
         // it would end the run as if all had gone well.
-        FAILRUN(READ.COUNT != 0 ? READ.COUNT : ERROR_READ_FAULT, PLACE);
+        FAILRUN(READ.ERRORCODE != 0 ? READ.ERRORCODE : ERROR_READ_FAULT, PLACE);
     }
   }
 }
 
 void WRITEERROR(std::string_view BYTES) noexcept {
-  HANDLE TARGET = SYSTEMCALLS.GETSTDHANDLE(STD_ERROR_HANDLE);
-  static_cast<void>(WRITEALL(TARGET, KINDOF(TARGET), BYTES));
+  static_cast<void>(WRITEALL(ERRORSTREAM, BYTES));
 }

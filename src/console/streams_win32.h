@@ -1,5 +1,5 @@
 // The Win32 functions through which the standard streams reach the system on
-// Windows, gathered in one table: the console makes these calls through
+// Windows, gathered in one table: streams_win32.cpp makes these calls through
 // SYSTEMCALLS alone, so that a test can stand a script of the results that
 // Windows documents in for the system. Windows only.
 #pragma once
@@ -11,18 +11,21 @@
 struct WIN32CALLS {
   decltype(&::GetStdHandle) GETSTDHANDLE;
   decltype(&::GetConsoleMode) GETCONSOLEMODE;
-  decltype(&::GetNamedPipeInfo) GETNAMEDPIPEINFO;
   decltype(&::GetFileType) GETFILETYPE;
+  decltype(&::GetNamedPipeInfo) GETNAMEDPIPEINFO;
   decltype(&::GetACP) GETACP;
   decltype(&::ReadConsoleW) READCONSOLE;
   decltype(&::ReadFile) READFILE;
   decltype(&::WriteFile) WRITEFILE;
+  decltype(&::CreateEventW) CREATEEVENT;
   decltype(&::GetOverlappedResult) GETOVERLAPPEDRESULT;
   decltype(&::WideCharToMultiByte) WIDETOMULTIBYTE;
   decltype(&::Sleep) SLEEP;
 };
 
 // The functions that the console calls: the system's own unless a test has
-// replaced them. What the console learns of a standard handle it keeps only
-// while GETSTDHANDLE gives that same handle.
+// replaced them. PREPARESTREAMS asks them what each standard handle is; a
+// test that replaces them calls PREPARESTREAMS again, which learns the
+// handles afresh and drops any console input carried over from an earlier
+// read.
 extern WIN32CALLS SYSTEMCALLS;

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     CONSOLE, FAILUREDeathTest,
     testing::Values(FAILURECASE{"RefusedWrite", SENDOUTPUTNOWHERE,
                                 [] { WRITELINE("lost"); }, 101},
-                    FAILURECASE{"RejectedRead", [] { close(0); }, READANSWER,
+                    FAILURECASE{"RejectedRead", CLOSEINPUT, READANSWER,
                                 CLOSEDINPUTERROR}),
     CASES::CASENAME<FAILURECASE>);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cases.h"
+#include "console/console.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -27,11 +28,20 @@ inline constexpr int CLOSEDINPUTERROR = EBADF;
 
 // Makes TARGET refer to what FROM refers to and gives up FROM. (A test run
 // whose standard streams were closed may get them back as new descriptors.)
+// The console then learns the standard streams anew, as it does at the start
+// of main.
 inline void MOVEDESCRIPTOR(int FROM, int TARGET) {
   if (FROM != TARGET) {
     dup2(FROM, TARGET);
     close(FROM);
   }
+  PREPARECONSOLE();
+}
+
+// Closes standard input; the console then finds it closed.
+inline void CLOSEINPUT() {
+  close(0);
+  PREPARECONSOLE();
 }
 
 // Runs WRITES with standard output going to a fresh temporary file and
@@ -41,9 +51,11 @@ inline std::string CAPTUREOUTPUT(const std::function<void()>& WRITES) {
   std::FILE* CAPTURE = std::tmpfile();
   const int SAVED = dup(1);
   dup2(fileno(CAPTURE), 1);
+  PREPARECONSOLE();
   WRITES();
   dup2(SAVED, 1);
   close(SAVED);
+  PREPARECONSOLE();
   std::string WRITTEN;
   std::rewind(CAPTURE);
   for (int CHARACTER = std::fgetc(CAPTURE); CHARACTER != EOF;

@@ -30,7 +30,7 @@ using testing::StartsWith;
 // What a standard handle of the script is, as the calls that ask tell it.
 struct FAKESTREAM {
   bool CONSOLE = false;    // GetConsoleMode succeeds
-  bool NAMEDPIPE = false;  // GetNamedPipeInfo succeeds
+  bool NAMEDPIPE = false;  // GetNamedPipeInfo takes it
   DWORD FILETYPE = FILE_TYPE_PIPE;
   DWORD PIPEFLAGS = 0;  // PIPE_SERVER_END, PIPE_TYPE_MESSAGE
   DWORD OUTBUFFER = 4096;
@@ -40,40 +40,13 @@ struct FAKESTREAM {
   bool OVERLAPPEDIO = false;
 };
 
-constexpr FAKESTREAM CONSOLESTREAM{
-    .CONSOLE = true, .NAMEDPIPE = false, .FILETYPE = FILE_TYPE_CHAR};
+constexpr FAKESTREAM CONSOLESTREAM{.CONSOLE = true, .FILETYPE = FILE_TYPE_CHAR};
 constexpr FAKESTREAM ANONYMOUSPIPE{.NAMEDPIPE = true};
 constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
                                  .PIPEFLAGS = PIPE_TYPE_MESSAGE};
-constexpr FAKESTREAM DISKFILE{.FILETYPE = FILE_TYPE_DISK};
-// Non-blocking pipes with a buffer smaller than a line for what this end
-// writes: at a client end the server's incoming buffer holds it, at the
-// server end its outgoing one.
-constexpr FAKESTREAM SMALLMESSAGEPIPE{.NAMEDPIPE = true,
-                                      .PIPEFLAGS = PIPE_TYPE_MESSAGE,
-                                      .OUTBUFFER = 65536,
-                                      .INBUFFER = 16};
-constexpr FAKESTREAM SMALLSERVERPIPE{
-    .NAMEDPIPE = true,
-    .PIPEFLAGS = PIPE_TYPE_MESSAGE | PIPE_SERVER_END,
-    .OUTBUFFER = 16,
-    .INBUFFER = 65536};
-constexpr FAKESTREAM SERVERBUFFERBIG{.NAMEDPIPE = true,
-                                     .PIPEFLAGS = PIPE_TYPE_MESSAGE,
-                                     .OUTBUFFER = 16,
-                                     .INBUFFER = 65536};
-constexpr FAKESTREAM SMALLBYTEPIPE{
-    .NAMEDPIPE = true, .OUTBUFFER = 16, .INBUFFER = 16};
-constexpr FAKESTREAM GROWINGMESSAGEPIPE{.NAMEDPIPE = true,
-                                        .PIPEFLAGS = PIPE_TYPE_MESSAGE,
-                                        .OUTBUFFER = 0,
-                                        .INBUFFER = 0};
+constexpr FAKESTREAM FILESTREAM{.FILETYPE = FILE_TYPE_DISK};
 constexpr FAKESTREAM OVERLAPPEDPIPE{
     .NAMEDPIPE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE, .OVERLAPPEDIO = true};
-constexpr FAKESTREAM OVERLAPPEDSOCKET{.FILETYPE = FILE_TYPE_PIPE,
-                                      .OVERLAPPEDIO = true};
-// GetFileType says "pipe" for a socket too.
-constexpr FAKESTREAM SOCKETSTREAM{.FILETYPE = FILE_TYPE_PIPE};
 
 // One call's result: the call the console is expected to make, its return
 // value, the last error it leaves (a failure always sets it, 0 included; a
@@ -119,20 +92,19 @@ struct SCRIPT {
   FAKESTREAM WRITETO{};
   UINT ACP = 1252;
   std::deque<STEP> STEPS{};
+  // CreateEventW fails.
+  bool NOEVENT = false;
   std::string WRITTEN{};
   std::size_t PAUSES = 0;
 };
 
 SCRIPT THESCRIPT;
 
-// Each test's standard handles are new to the console, so that nothing it
-// learnt of an earlier test's carries over.
-std::uintptr_t HANDLEGENERATION = 0x1000;
-HANDLE FAKEINPUT = nullptr;
-HANDLE FAKEOUTPUT = nullptr;
+// The script's standard handles, odd, as no handle of the system's is;
+// standard error is the real one, on which the failure report is written.
+HANDLE const FAKEINPUT = reinterpret_cast<HANDLE>(0x1001);
+HANDLE const FAKEOUTPUT = reinterpret_cast<HANDLE>(0x1005);
 
-// Whether TARGET is one of the script's handles; standard error is the real
-// one, on which the failure report is written.
 bool SCRIPTEDHANDLE(HANDLE TARGET) {
   return TARGET == FAKEINPUT || TARGET == FAKEOUTPUT;
 }
@@ -148,20 +120,27 @@ const FAKESTREAM* STREAMOF(HANDLE TARGET) {
   return nullptr;
 }
 
-// Ends the test's process with a code of its own when the console calls past
-// the script's end: it has read on or tried again where it should have
-// stopped, and a death test must not take a later failure for the one that
-// it expects.
+// The codes with which the test's process ends when the console does what
+// no script can answer: calls past the script's end, where it should have
+// stopped (a death test must not take a later failure for the one that it
+// expects); or reads or writes a handle opened for overlapped I/O without an
+// OVERLAPPED, which Windows does not support and may report complete while
+// still under way.
 constexpr int PASTTHESCRIPT = 98;
+constexpr int WITHOUTOVERLAPPED = 97;
+
+// Ends the test's process with CODE, saying why on standard error.
+[[noreturn]] void GIVEUP(std::string_view NOTICE, int CODE) {
+  DWORD WRITTEN = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), NOTICE.data(),
+            static_cast<DWORD>(NOTICE.size()), &WRITTEN, nullptr);
+  std::_Exit(CODE);
+}
 
 // The next step, which must be of KIND.
 STEP NEXTSTEP(STEP::CALLKIND KIND) {
   if (THESCRIPT.STEPS.empty()) {
-    const std::string_view NOTICE = "a call past the end of the script\n";
-    DWORD WRITTEN = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), NOTICE.data(),
-              static_cast<DWORD>(NOTICE.size()), &WRITTEN, nullptr);
-    std::_Exit(PASTTHESCRIPT);
+    GIVEUP("a call past the end of the script\n", PASTTHESCRIPT);
   }
   STEP NEXT = THESCRIPT.STEPS.front();
   THESCRIPT.STEPS.pop_front();
@@ -199,6 +178,14 @@ BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
   return TRUE;
 }
 
+DWORD WINAPI FAKEGETFILETYPE(HANDLE TARGET) {
+  if (!SCRIPTEDHANDLE(TARGET)) {
+    return GetFileType(TARGET);
+  }
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  return STREAM != nullptr ? STREAM->FILETYPE : FILE_TYPE_UNKNOWN;
+}
+
 BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
                                  LPDWORD OUTBUFFER, LPDWORD INBUFFER,
                                  LPDWORD INSTANCES) {
@@ -220,14 +207,6 @@ BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
     }
   }
   return TRUE;
-}
-
-DWORD WINAPI FAKEGETFILETYPE(HANDLE TARGET) {
-  if (!SCRIPTEDHANDLE(TARGET)) {
-    return GetFileType(TARGET);
-  }
-  const FAKESTREAM* STREAM = STREAMOF(TARGET);
-  return STREAM != nullptr ? STREAM->FILETYPE : FILE_TYPE_UNKNOWN;
 }
 
 UINT WINAPI FAKEGETACP() { return THESCRIPT.ACP; }
@@ -252,14 +231,9 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   return NEXT.RESULT;
 }
 
-// Ends the test's process when the console reads or writes a handle opened
-// for overlapped I/O without an OVERLAPPED: Windows does not support that,
-// and may report the operation complete while it is still under way.
-constexpr int WITHOUTOVERLAPPED = 97;
-
 // Carries out the step DONE of a read or a write (WRITING) of AMOUNT bytes at
-// BUFFER: a read delivers the step's bytes, a write takes as many as the
-// step says. Returns how many.
+// BUFFER: a read delivers the step's bytes, a write takes as many
+// as the step says. Returns how many.
 DWORD CARRYOUT(const STEP& DONE, void* BUFFER, DWORD AMOUNT, bool WRITING) {
   if (WRITING) {
     const DWORD COUNT = DONE.RESULT != FALSE ? std::min(AMOUNT, DONE.TAKES) : 0;
@@ -285,29 +259,28 @@ struct UNDERWAY {
 
 UNDERWAY PENDING;
 
-BOOL TRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
-              LPOVERLAPPED OPERATION, bool WRITING) {
+BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
+                  LPOVERLAPPED OPERATION, bool WRITING) {
   const FAKESTREAM* STREAM = STREAMOF(TARGET);
-  EXPECT_TRUE(STREAM != nullptr && !STREAM->CONSOLE)
-      << "ReadFile or WriteFile on a console";
-  if (STREAM != nullptr && STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
-    const std::string_view NOTICE =
-        "no OVERLAPPED on a handle opened for overlapped I/O\n";
-    DWORD WRITTEN = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), NOTICE.data(),
-              static_cast<DWORD>(NOTICE.size()), &WRITTEN, nullptr);
-    std::_Exit(WITHOUTOVERLAPPED);
+  if (STREAM == nullptr) {
+    return FALSE;
   }
-  if (STREAM != nullptr && STREAM->FILETYPE == FILE_TYPE_DISK) {
+  EXPECT_FALSE(STREAM->CONSOLE) << "ReadFile or WriteFile on a console";
+  if (STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
+    GIVEUP("no OVERLAPPED on a handle opened for overlapped I/O\n",
+           WITHOUTOVERLAPPED);
+  }
+  if (STREAM->FILETYPE == FILE_TYPE_DISK) {
     EXPECT_EQ(OPERATION, nullptr)
         << "a file is read and written at its own position";
   }
   if (OPERATION != nullptr) {
-    EXPECT_NE(OPERATION->hEvent, nullptr)
-        << "the end of the operation is told by an event of its own";
+    // The end of the operation is told by an event of the console's own.
+    EXPECT_EQ(WaitForSingleObject(OPERATION->hEvent, 0), WAIT_TIMEOUT)
+        << "the OVERLAPPED's event is no event, or already signalled";
   }
   const STEP NEXT = NEXTSTEP(WRITING ? STEP::WRITEFILE : STEP::READFILE);
-  if (STREAM != nullptr && STREAM->OVERLAPPEDIO) {
+  if (STREAM->OVERLAPPEDIO) {
     PENDING = {OPERATION, NEXT, BUFFER, AMOUNT, WRITING};
     SetLastError(ERROR_IO_PENDING);
     return FALSE;
@@ -327,7 +300,7 @@ BOOL TRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
 
 BOOL WINAPI FAKEREADFILE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
                          LPDWORD RECEIVED, LPOVERLAPPED OPERATION) {
-  return TRANSFER(TARGET, BUFFER, WANTED, RECEIVED, OPERATION, false);
+  return FAKETRANSFER(TARGET, BUFFER, WANTED, RECEIVED, OPERATION, false);
 }
 
 BOOL WINAPI FAKEWRITEFILE(HANDLE TARGET, LPCVOID BYTES, DWORD AMOUNT,
@@ -336,8 +309,19 @@ BOOL WINAPI FAKEWRITEFILE(HANDLE TARGET, LPCVOID BYTES, DWORD AMOUNT,
     return WriteFile(TARGET, BYTES, AMOUNT, WRITTEN, OPERATION);
   }
   // The bytes are only read.
-  return TRANSFER(TARGET, const_cast<void*>(BYTES), AMOUNT, WRITTEN, OPERATION,
-                  true);
+  return FAKETRANSFER(TARGET, const_cast<void*>(BYTES), AMOUNT, WRITTEN,
+                      OPERATION, true);
+}
+
+// A real event, which the OVERLAPPED's check above can wait on, unless the
+// script has CreateEventW fail.
+HANDLE WINAPI FAKECREATEEVENT(LPSECURITY_ATTRIBUTES SECURITY, BOOL MANUAL,
+                              BOOL SIGNALLED, LPCWSTR NAME) {
+  if (THESCRIPT.NOEVENT) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return CreateEventW(SECURITY, MANUAL, SIGNALLED, NAME);
 }
 
 BOOL WINAPI FAKEGETOVERLAPPEDRESULT(HANDLE TARGET, LPOVERLAPPED OPERATION,
@@ -387,31 +371,33 @@ void WINAPI FAKESLEEP(DWORD /*MILLISECONDS*/) { ++THESCRIPT.PAUSES; }
 constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETSTDHANDLE = &FAKEGETSTDHANDLE,
     .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
-    .GETNAMEDPIPEINFO = &FAKEGETNAMEDPIPEINFO,
     .GETFILETYPE = &FAKEGETFILETYPE,
+    .GETNAMEDPIPEINFO = &FAKEGETNAMEDPIPEINFO,
     .GETACP = &FAKEGETACP,
     .READCONSOLE = &FAKEREADCONSOLE,
     .READFILE = &FAKEREADFILE,
     .WRITEFILE = &FAKEWRITEFILE,
+    .CREATEEVENT = &FAKECREATEEVENT,
     .GETOVERLAPPEDRESULT = &FAKEGETOVERLAPPEDRESULT,
     .WIDETOMULTIBYTE = &FAKEWIDETOMULTIBYTE,
     .SLEEP = &FAKESLEEP,
 };
 
-// Puts SCRIPT in the system's place, with new standard handles.
+// Puts SCRIPT in the system's place, and has the console learn its standard
+// handles afresh.
 void FOLLOW(SCRIPT SCRIPTED) {
   THESCRIPT = std::move(SCRIPTED);
-  FAKEINPUT = reinterpret_cast<HANDLE>(HANDLEGENERATION++);
-  FAKEOUTPUT = reinterpret_cast<HANDLE>(HANDLEGENERATION++);
   SYSTEMCALLS = SCRIPTEDCALLS;
+  PREPARESTREAMS();
 }
 
-// Each test runs on a script of its own and leaves the system's own calls in
-// place.
+// Each test runs on a script of its own and leaves the system's own calls,
+// and the real standard handles, in place.
 class SCRIPTED : public testing::Test {
  protected:
   void TearDown() override {
     SYSTEMCALLS = SAVED;
+    PREPARESTREAMS();
     EXPECT_TRUE(THESCRIPT.STEPS.empty()) << "the console stopped early";
   }
 
@@ -437,7 +423,8 @@ std::vector<std::string> READPIECES(std::size_t PIECES) {
 struct READCASE {
   const char* NAME;
   FAKESTREAM READFROM;
-  UINT ACP;
+  // The ANSI code page.
+  UINT ACP = 1252;
   std::vector<STEP> STEPS;
   // What each READINPUT gives; "" is the end of input.
   std::vector<std::string> PIECES;
@@ -463,146 +450,136 @@ TEST_P(SCRIPTEDREADING, GivesTheBytesOfEachReadAndTheEndOfInput) {
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDREADING,
     testing::Values(
-        READCASE{"PipeDataThenTheWriterGone",
-                 ANONYMOUSPIPE,
-                 1252,
-                 {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
-                  READFAILS(ERROR_BROKEN_PIPE)},
-                 {"D\r\n", "C\r\nA", ""}},
-        READCASE{"EmptyNonBlockingPipeIsWaitedOut",
-                 ANONYMOUSPIPE,
-                 1252,
-                 {READFAILS(ERROR_NO_DATA), READFAILS(ERROR_NO_DATA),
-                  BYTESREAD("D\r\n")},
-                 {"D\r\n"},
-                 2},
+        READCASE{.NAME = "PipeDataThenTheWriterGone",
+                 .READFROM = ANONYMOUSPIPE,
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
+                           READFAILS(ERROR_BROKEN_PIPE)},
+                 .PIECES = {"D\r\n", "C\r\nA", ""}},
+        READCASE{.NAME = "EmptyNonBlockingPipeIsWaitedOut",
+                 .READFROM = ANONYMOUSPIPE,
+                 .STEPS = {READFAILS(ERROR_NO_DATA), READFAILS(ERROR_NO_DATA),
+                           BYTESREAD("D\r\n")},
+                 .PIECES = {"D\r\n"},
+                 .PAUSES = 2},
         // A message longer than the read: the rest follows in later reads.
-        READCASE{"MessageLongerThanTheRead",
-                 MESSAGEPIPE,
-                 1252,
-                 {READFAILS(ERROR_MORE_DATA, "D\r\nC"), BYTESREAD("\r\n"),
-                  READFAILS(ERROR_BROKEN_PIPE)},
-                 {"D\r\nC", "\r\n", ""}},
+        READCASE{.NAME = "MessageLongerThanTheRead",
+                 .READFROM = MESSAGEPIPE,
+                 .STEPS = {READFAILS(ERROR_MORE_DATA, "D\r\nC"),
+                           BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 .PIECES = {"D\r\nC", "\r\n", ""}},
         // A read of 0 bytes on a pipe is a message, or a write, of none; the
         // end of a pipe is an error: the writer gone, or the
         // server end disconnected.
-        READCASE{"ZeroLengthMessagesBetweenLines",
-                 MESSAGEPIPE,
-                 1252,
-                 {BYTESREAD("D\r\n"), BYTESREAD(""), BYTESREAD(""),
-                  BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
-                 {"D\r\n", "C\r\n", ""}},
-        READCASE{"ZeroLengthWriteToAnAnonymousPipe",
-                 ANONYMOUSPIPE,
-                 1252,
-                 {BYTESREAD(""), BYTESREAD("D\r\n")},
-                 {"D\r\n"}},
-        READCASE{"ServerEndDisconnected",
-                 MESSAGEPIPE,
-                 1252,
-                 {BYTESREAD("D\r\n"), READFAILS(ERROR_PIPE_NOT_CONNECTED)},
-                 {"D\r\n", ""}},
-        READCASE{"SocketToItsEnd",
-                 SOCKETSTREAM,
-                 1252,
-                 {BYTESREAD("D\r\n"), BYTESREAD("")},
-                 {"D\r\n", ""}},
-        READCASE{"OverlappedPipeToItsEnd",
-                 OVERLAPPEDPIPE,
-                 1252,
-                 {BYTESREAD("D\r\n"), READFAILS(ERROR_MORE_DATA, "C"),
-                  BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
-                 {"D\r\n", "C", "\r\n", ""}},
-        READCASE{"OverlappedSocketToItsEnd",
-                 OVERLAPPEDSOCKET,
-                 1252,
-                 {BYTESREAD("D\r\n"), BYTESREAD("")},
-                 {"D\r\n", ""}},
-        READCASE{"FileToItsEnd",
-                 DISKFILE,
-                 1252,
-                 {BYTESREAD("D\r\n"), BYTESREAD("")},
-                 {"D\r\n", ""}},
-        READCASE{"ConsoleLineConvertedIntoTheAnsiCodePage",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"caf\u00e9\r\n")},
-                 {"caf\xe9\r\n"}},
-        READCASE{"SurrogatePairSplitBetweenTwoConsoleReads",
-                 CONSOLESTREAM,
-                 65001,
-                 {TYPED(L"x\xd83d"), TYPED(L"\xde00\r\n")},
-                 {"x", "\xf0\x9f\x98\x80\r\n"}},
+        READCASE{.NAME = "ZeroLengthMessagesBetweenLines",
+                 .READFROM = MESSAGEPIPE,
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD(""), BYTESREAD(""),
+                           BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 .PIECES = {"D\r\n", "C\r\n", ""}},
+        READCASE{.NAME = "ZeroLengthWriteToAnAnonymousPipe",
+                 .READFROM = ANONYMOUSPIPE,
+                 .STEPS = {BYTESREAD(""), BYTESREAD("D\r\n")},
+                 .PIECES = {"D\r\n"}},
+        READCASE{
+            .NAME = "ServerEndDisconnected",
+            .READFROM = MESSAGEPIPE,
+            .STEPS = {BYTESREAD("D\r\n"), READFAILS(ERROR_PIPE_NOT_CONNECTED)},
+            .PIECES = {"D\r\n", ""}},
+        // GetFileType says "pipe" for a socket too.
+        READCASE{.NAME = "SocketToItsEnd",
+                 .READFROM = {.FILETYPE = FILE_TYPE_PIPE},
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 .PIECES = {"D\r\n", ""}},
+        READCASE{.NAME = "OverlappedPipeToItsEnd",
+                 .READFROM = OVERLAPPEDPIPE,
+                 .STEPS = {BYTESREAD("D\r\n"), READFAILS(ERROR_MORE_DATA, "C"),
+                           BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 .PIECES = {"D\r\n", "C", "\r\n", ""}},
+        READCASE{.NAME = "OverlappedSocketToItsEnd",
+                 .READFROM = {.FILETYPE = FILE_TYPE_PIPE, .OVERLAPPEDIO = true},
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 .PIECES = {"D\r\n", ""}},
+        READCASE{.NAME = "FileToItsEnd",
+                 .READFROM = FILESTREAM,
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 .PIECES = {"D\r\n", ""}},
+        // A character device that is no serial port, such as NUL.
+        READCASE{.NAME = "CharacterDeviceToItsEnd",
+                 .READFROM = {.FILETYPE = FILE_TYPE_CHAR},
+                 .STEPS = {BYTESREAD("")},
+                 .PIECES = {""}},
+        READCASE{.NAME = "ConsoleLineConvertedIntoTheAnsiCodePage",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {TYPED(L"caf\u00e9\r\n")},
+                 .PIECES = {"caf\xe9\r\n"}},
+        READCASE{.NAME = "SurrogatePairSplitBetweenTwoConsoleReads",
+                 .READFROM = CONSOLESTREAM,
+                 .ACP = 65001,
+                 .STEPS = {TYPED(L"x\xd83d"), TYPED(L"\xde00\r\n")},
+                 .PIECES = {"x", "\xf0\x9f\x98\x80\r\n"}},
         // Every console is read as UTF-16 whatever its code page:
         // read raw with ReadFile, one in code page 65001 gives
         // NUL bytes for what is not ASCII (Windows 10).
-        READCASE{"Utf8ConsoleReadAsUtf16Too",
-                 CONSOLESTREAM,
-                 65001,
-                 {TYPED(L"caf\u00e9\r\n")},
-                 {"caf\xc3\xa9\r\n"}},
-        READCASE{"ControlZThenEnterReachesTheLineReader",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"ab\x1a\r\n")},
-                 {"ab\x1a\r\n"}},
+        READCASE{.NAME = "Utf8ConsoleReadAsUtf16Too",
+                 .READFROM = CONSOLESTREAM,
+                 .ACP = 65001,
+                 .STEPS = {TYPED(L"caf\u00e9\r\n")},
+                 .PIECES = {"caf\xc3\xa9\r\n"}},
+        READCASE{.NAME = "ControlZThenEnterReachesTheLineReader",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {TYPED(L"ab\x1a\r\n")},
+                 .PIECES = {"ab\x1a\r\n"}},
         // No character becomes a byte that was never typed:
         // best fit would take each for an ASCII letter or
         // digit, or for a line's end or byte 26 (in code page
         // 874), or the whole line for several.
-        READCASE{"FullwidthLetterIsNoLetterD",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"\uff24\r\n")},
-                 {"?\r\n"}},
-        READCASE{"LetterWithCaronIsNoLetterD",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"\u010e\r\n")},
-                 {"?\r\n"}},
-        READCASE{"InfinityIsNoEight",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"\u221e\r\n")},
-                 {"?\r\n"}},
-        READCASE{"SymbolsAreNoLineEndsNorControlZ",
-                 CONSOLESTREAM,
-                 874,
-                 {TYPED(L"D\u266a\u25d9\u2192C\r\n")},
-                 {"D???C\r\n"}},
-        READCASE{"DoubleByteCodePageKeepsItsOwnCharacters",
-                 CONSOLESTREAM,
-                 932,
-                 {TYPED(L"\uff24\r\n")},
-                 {"\x82\x63\r\n"}},
+        READCASE{.NAME = "FullwidthLetterIsNoLetterD",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {TYPED(L"\uff24\r\n")},
+                 .PIECES = {"?\r\n"}},
+        READCASE{.NAME = "LetterWithCaronIsNoLetterD",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {TYPED(L"\u010e\r\n")},
+                 .PIECES = {"?\r\n"}},
+        READCASE{.NAME = "InfinityIsNoEight",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {TYPED(L"\u221e\r\n")},
+                 .PIECES = {"?\r\n"}},
+        READCASE{.NAME = "SymbolsAreNoLineEndsNorControlZ",
+                 .READFROM = CONSOLESTREAM,
+                 .ACP = 874,
+                 .STEPS = {TYPED(L"D\u266a\u25d9\u2192C\r\n")},
+                 .PIECES = {"D???C\r\n"}},
+        READCASE{.NAME = "DoubleByteCodePageKeepsItsOwnCharacters",
+                 .READFROM = CONSOLESTREAM,
+                 .ACP = 932,
+                 .STEPS = {TYPED(L"\uff24\r\n")},
+                 .PIECES = {"\x82\x63\r\n"}},
         // UTF-8 takes no flags but 0, and needs no best fit.
-        READCASE{"Utf8AnsiCodePageTakesEveryCharacter",
-                 CONSOLESTREAM,
-                 65001,
-                 {TYPED(L"\uff24\u221e\r\n")},
-                 {"\xef\xbc\xa4\xe2\x88\x9e\r\n"}},
+        READCASE{.NAME = "Utf8AnsiCodePageTakesEveryCharacter",
+                 .READFROM = CONSOLESTREAM,
+                 .ACP = 65001,
+                 .STEPS = {TYPED(L"\uff24\u221e\r\n")},
+                 .PIECES = {"\xef\xbc\xa4\xe2\x88\x9e\r\n"}},
         // Ctrl+C or Ctrl+Break during a read: the default handler
         // ends the process on a thread of its own meanwhile, and a
         // process that ignores Ctrl+C reads on.
-        READCASE{"CtrlCInterruptsAConsoleRead",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"", ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
-                 {"D\r\n"},
-                 1},
-        READCASE{"CtrlCFailsAConsoleRead",
-                 CONSOLESTREAM,
-                 1252,
-                 {CONSOLEFAILS(ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
-                 {"D\r\n"},
-                 1},
-        READCASE{"ConsoleEndAfterAnEarlierCallsAbortError",
-                 CONSOLESTREAM,
-                 1252,
-                 {TYPED(L"")},
-                 {""},
-                 0,
-                 ERROR_OPERATION_ABORTED}),
+        READCASE{
+            .NAME = "CtrlCInterruptsAConsoleRead",
+            .READFROM = CONSOLESTREAM,
+            .STEPS = {TYPED(L"", ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
+            .PIECES = {"D\r\n"},
+            .PAUSES = 1},
+        READCASE{
+            .NAME = "CtrlCFailsAConsoleRead",
+            .READFROM = CONSOLESTREAM,
+            .STEPS = {CONSOLEFAILS(ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
+            .PIECES = {"D\r\n"},
+            .PAUSES = 1},
+        READCASE{.NAME = "ConsoleEndAfterAnEarlierCallsAbortError",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {TYPED(L"")},
+                 .PIECES = {""},
+                 .EARLIERERROR = ERROR_OPERATION_ABORTED}),
     CASES::CASENAME<READCASE>);
 
 struct READFAILURECASE {
@@ -632,24 +609,25 @@ TEST_P(SCRIPTEDREADINGDEATH, EndsTheRunWithTheCodeOfTheFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDREADINGDEATH,
-    testing::Values(READFAILURECASE{"InvalidHandle",
-                                    ANONYMOUSPIPE,
-                                    {READFAILS(ERROR_INVALID_HANDLE)},
-                                    ERROR_INVALID_HANDLE},
-                    READFAILURECASE{"FailedConsoleRead",
-                                    CONSOLESTREAM,
-                                    {CONSOLEFAILS(ERROR_NOT_ENOUGH_MEMORY)},
-                                    ERROR_NOT_ENOUGH_MEMORY},
-                    // Reported as 0, a failure would end the run as if all
-                    // had gone well.
-                    READFAILURECASE{"PipeReadFailedWithoutAnErrorCode",
-                                    ANONYMOUSPIPE,
-                                    {READFAILS(0)},
-                                    ERROR_READ_FAULT},
-                    READFAILURECASE{"ConsoleReadFailedWithoutAnErrorCode",
-                                    CONSOLESTREAM,
-                                    {CONSOLEFAILS(0)},
-                                    ERROR_READ_FAULT}),
+    testing::Values(
+        READFAILURECASE{.NAME = "InvalidHandle",
+                        .READFROM = ANONYMOUSPIPE,
+                        .STEPS = {READFAILS(ERROR_INVALID_HANDLE)},
+                        .CODE = ERROR_INVALID_HANDLE},
+        READFAILURECASE{.NAME = "FailedConsoleRead",
+                        .READFROM = CONSOLESTREAM,
+                        .STEPS = {CONSOLEFAILS(ERROR_NOT_ENOUGH_MEMORY)},
+                        .CODE = ERROR_NOT_ENOUGH_MEMORY},
+        // Reported as 0, a failure would end the run as if all had gone
+        // well.
+        READFAILURECASE{.NAME = "PipeReadFailedWithoutAnErrorCode",
+                        .READFROM = ANONYMOUSPIPE,
+                        .STEPS = {READFAILS(0)},
+                        .CODE = ERROR_READ_FAULT},
+        READFAILURECASE{.NAME = "ConsoleReadFailedWithoutAnErrorCode",
+                        .READFROM = CONSOLESTREAM,
+                        .STEPS = {CONSOLEFAILS(0)},
+                        .CODE = ERROR_READ_FAULT}),
     CASES::CASENAME<READFAILURECASE>);
 
 struct WRITECASE {
@@ -675,39 +653,56 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDWRITING,
-    testing::Values(WRITECASE{"InOneWrite", ANONYMOUSPIPE, {WRITETAKES(100)}},
-                    WRITECASE{"ToAFile", DISKFILE, {WRITETAKES(100)}},
-                    WRITECASE{"ToAnOverlappedPipe",
-                              OVERLAPPEDPIPE,
-                              {WRITETAKES(5), WRITETAKES(100)}},
-                    WRITECASE{"PartialWritesContinued",
-                              ANONYMOUSPIPE,
-                              {WRITETAKES(5), WRITETAKES(7), WRITETAKES(100)}},
-                    // A message that fits the pipe's buffer is written once
-                    // the reader has made room; a byte pipe takes part.
-                    WRITECASE{"FullNonBlockingPipeWaitedOut",
-                              MESSAGEPIPE,
-                              {WRITETAKES(0), WRITETAKES(0), WRITETAKES(100)},
-                              2},
-                    WRITECASE{"FullNonBlockingBytePipeWaitedOut",
-                              SMALLBYTEPIPE,
-                              {WRITETAKES(0), WRITETAKES(16), WRITETAKES(0),
-                               WRITETAKES(100)},
-                              2},
-                    WRITECASE{"MessageThatFitsTheServersBufferWaitedOut",
-                              SERVERBUFFERBIG,
-                              {WRITETAKES(0), WRITETAKES(100)},
-                              1},
-                    WRITECASE{"PipeWhoseBufferGrowsAsNeededWaitedOut",
-                              GROWINGMESSAGEPIPE,
-                              {WRITETAKES(0), WRITETAKES(100)},
-                              1}),
+    testing::Values(
+        WRITECASE{.NAME = "InOneWrite",
+                  .WRITETO = ANONYMOUSPIPE,
+                  .STEPS = {WRITETAKES(100)}},
+        WRITECASE{.NAME = "ToAFile",
+                  .WRITETO = FILESTREAM,
+                  .STEPS = {WRITETAKES(100)}},
+        WRITECASE{.NAME = "ToAnOverlappedPipe",
+                  .WRITETO = OVERLAPPEDPIPE,
+                  .STEPS = {WRITETAKES(5), WRITETAKES(100)}},
+        WRITECASE{.NAME = "PartialWritesContinued",
+                  .WRITETO = ANONYMOUSPIPE,
+                  .STEPS = {WRITETAKES(5), WRITETAKES(7), WRITETAKES(100)}},
+        // A message that fits the pipe's buffer is written once the reader
+        // has made room; a byte pipe takes part.
+        WRITECASE{.NAME = "FullNonBlockingPipeWaitedOut",
+                  .WRITETO = MESSAGEPIPE,
+                  .STEPS = {WRITETAKES(0), WRITETAKES(0), WRITETAKES(100)},
+                  .PAUSES = 2},
+        WRITECASE{
+            .NAME = "FullNonBlockingBytePipeWaitedOut",
+            .WRITETO = {.NAMEDPIPE = true, .OUTBUFFER = 16, .INBUFFER = 16},
+            .STEPS = {WRITETAKES(0), WRITETAKES(16), WRITETAKES(0),
+                      WRITETAKES(100)},
+            .PAUSES = 2},
+        // At a client end, the server's incoming buffer holds what it
+        // writes.
+        WRITECASE{.NAME = "MessageThatFitsTheServersBufferWaitedOut",
+                  .WRITETO = {.NAMEDPIPE = true,
+                              .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                              .OUTBUFFER = 16,
+                              .INBUFFER = 65536},
+                  .STEPS = {WRITETAKES(0), WRITETAKES(100)},
+                  .PAUSES = 1},
+        // A buffer size of 0 grows as needed.
+        WRITECASE{.NAME = "PipeWhoseBufferGrowsAsNeededWaitedOut",
+                  .WRITETO = {.NAMEDPIPE = true,
+                              .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                              .OUTBUFFER = 0,
+                              .INBUFFER = 0},
+                  .STEPS = {WRITETAKES(0), WRITETAKES(100)},
+                  .PAUSES = 1}),
     CASES::CASENAME<WRITECASE>);
 
 struct WRITEFAILURECASE {
   const char* NAME;
   FAKESTREAM WRITETO;
   std::vector<STEP> STEPS;
+  // CreateEventW fails.
+  bool NOEVENT = false;
 };
 
 class SCRIPTEDWRITINGDEATH : public testing::TestWithParam<WRITEFAILURECASE> {};
@@ -717,7 +712,8 @@ TEST_P(SCRIPTEDWRITINGDEATH, EndsTheRunWithCode101AtOnce) {
   EXPECT_EXIT(
       {
         FOLLOW({.WRITETO = CASE.WRITETO,
-                .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+                .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
+                .NOEVENT = CASE.NOEVENT});
         WRITEOUTPUT(LINE, nullptr);
         std::_Exit(0);
       },
@@ -726,18 +722,32 @@ TEST_P(SCRIPTEDWRITINGDEATH, EndsTheRunWithCode101AtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDWRITINGDEATH,
-    testing::Values(WRITEFAILURECASE{"RefusedWrite",
-                                     ANONYMOUSPIPE,
-                                     {WRITEFAILS(ERROR_NO_DATA)}},
-                    // A non-blocking message pipe takes a message whole or not
-                    // at all: one larger than the buffer that holds what this
-                    // end writes never fits.
-                    WRITEFAILURECASE{"MessageLargerThanTheClientsBuffer",
-                                     SMALLMESSAGEPIPE,
-                                     {WRITETAKES(0)}},
-                    WRITEFAILURECASE{"MessageLargerThanTheServersBuffer",
-                                     SMALLSERVERPIPE,
-                                     {WRITETAKES(0)}}),
+    testing::Values(
+        WRITEFAILURECASE{.NAME = "RefusedWrite",
+                         .WRITETO = ANONYMOUSPIPE,
+                         .STEPS = {WRITEFAILS(ERROR_NO_DATA)}},
+        // A non-blocking message pipe takes a message whole or not at all:
+        // one larger than the buffer that holds what this end writes never
+        // fits. At a client end that is the server's incoming buffer, at the
+        // server end its outgoing one.
+        WRITEFAILURECASE{.NAME = "MessageLargerThanTheClientsBuffer",
+                         .WRITETO = {.NAMEDPIPE = true,
+                                     .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                                     .OUTBUFFER = 65536,
+                                     .INBUFFER = 16},
+                         .STEPS = {WRITETAKES(0)}},
+        WRITEFAILURECASE{
+            .NAME = "MessageLargerThanTheServersBuffer",
+            .WRITETO = {.NAMEDPIPE = true,
+                        .PIPEFLAGS = PIPE_TYPE_MESSAGE | PIPE_SERVER_END,
+                        .OUTBUFFER = 16,
+                        .INBUFFER = 65536},
+            .STEPS = {WRITETAKES(0)}},
+        // No write is made without its event.
+        WRITEFAILURECASE{.NAME = "NoEventForAnOverlappedWrite",
+                         .WRITETO = ANONYMOUSPIPE,
+                         .STEPS = {},
+                         .NOEVENT = true}),
     CASES::CASENAME<WRITEFAILURECASE>);
 
 // The flags of each conversion that the console asks for, in order.
