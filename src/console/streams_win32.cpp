@@ -24,6 +24,7 @@ WIN32CALLS SYSTEMCALLS{
     .CREATEEVENT = &::CreateEventW,
     .GETOVERLAPPEDRESULT = &::GetOverlappedResult,
     .WIDETOMULTIBYTE = &::WideCharToMultiByte,
+    .GETTICKCOUNT = &::GetTickCount64,
     .SLEEP = &::Sleep,
 };
 
@@ -63,6 +64,11 @@ DWORD CARRIEDUNITS = 0;
 // empty; the wait before trying again, in milliseconds.
 constexpr DWORD NOWAITPAUSE = 1;
 
+// How long, in milliseconds, writes to a pipe whose buffer size the program
+// may not learn are tried again without any progress before the write fails:
+// such a pipe might never take the line.
+constexpr ULONGLONG NOWAITPATIENCE = 5000;
+
 // The wait after Ctrl+C or Ctrl+Break interrupted a console read, before the
 // next, in milliseconds. The default handler ends the process on a thread
 // of its own meanwhile; ending the run at the interrupted read would beat it
@@ -80,9 +86,11 @@ STREAMKIND KINDOF(HANDLE STREAM) noexcept {
       return STREAMKIND::DISKFILE;
     case FILE_TYPE_PIPE:
       // A socket is of this type too, and GetNamedPipeInfo refuses it as no
-      // pipe.
+      // pipe. A pipe handle without the right to read the pipe's attributes
+      // is refused with ERROR_ACCESS_DENIED, and is a pipe all the same.
       return SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
-                                          nullptr) != FALSE
+                                          nullptr) != FALSE ||
+                     GetLastError() == ERROR_ACCESS_DENIED
                  ? STREAMKIND::PIPE
                  : STREAMKIND::OTHER;
     default:
@@ -137,6 +145,8 @@ enum class ROOM {
   LATER,
   // They can never be written.
   NEVER,
+  // The pipe's buffer size cannot be learnt.
+  UNKNOWN,
 };
 
 // A pipe in PIPE_NOWAIT mode takes nothing while its buffer lacks room; a
@@ -149,17 +159,23 @@ ROOM ROOMFOR(HANDLE TARGET, DWORD LENGTH) noexcept {
   DWORD OUTBUFFER = 0;
   DWORD INBUFFER = 0;
   if (SYSTEMCALLS.GETNAMEDPIPEINFO(TARGET, &FLAGS, &OUTBUFFER, &INBUFFER,
-                                   nullptr) == FALSE ||
-      (FLAGS & PIPE_TYPE_MESSAGE) == 0) {
+                                   nullptr) == FALSE) {
+    return ROOM::UNKNOWN;
+  }
+  if ((FLAGS & PIPE_TYPE_MESSAGE) == 0) {
     return ROOM::LATER;
   }
   const DWORD HOLDS = (FLAGS & PIPE_SERVER_END) != 0 ? OUTBUFFER : INBUFFER;
   return HOLDS != 0 && LENGTH > HOLDS ? ROOM::NEVER : ROOM::LATER;
 }
 
-// Writes all of BYTES to STREAM; returns false when it cannot, at once when a
-// write can never complete.
+// Writes all of BYTES to STREAM; returns false when it cannot: at once when a
+// write can never complete, and after NOWAITPATIENCE without progress on a
+// pipe that may never take it.
 bool WRITEALL(const STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
+  // When the writes began to make no progress on a pipe of unknown room.
+  ULONGLONG STALLEDSINCE = 0;
+  bool STALLED = false;
   while (!BYTES.empty()) {
     DWORD WRITTEN = 0;
     const auto CHUNK =
@@ -171,11 +187,25 @@ bool WRITEALL(const STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
       return false;
     }
     if (WRITTEN != 0) {
+      STALLED = false;
       BYTES.remove_prefix(WRITTEN);
       continue;
     }
-    if (ROOMFOR(STREAM.SYSTEMHANDLE, CHUNK) == ROOM::NEVER) {
-      return false;
+    switch (ROOMFOR(STREAM.SYSTEMHANDLE, CHUNK)) {
+      case ROOM::NEVER:
+        return false;
+      case ROOM::UNKNOWN: {
+        const ULONGLONG NOW = SYSTEMCALLS.GETTICKCOUNT();
+        if (!STALLED) {
+          STALLED = true;
+          STALLEDSINCE = NOW;
+        } else if (NOW - STALLEDSINCE >= NOWAITPATIENCE) {
+          return false;
+        }
+        break;
+      }
+      case ROOM::LATER:
+        break;
     }
     SYSTEMCALLS.SLEEP(NOWAITPAUSE);
   }

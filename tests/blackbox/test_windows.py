@@ -49,6 +49,20 @@ class Pipes(unittest.TestCase):
         self.check_dialogue("overlapped", game(reply=b"yes") + game())
 
     @harness.windows_only
+    def test_a_pipe_end_that_may_only_read_data_is_read_as_a_pipe(self):
+        # GetNamedPipeInfo refuses such an end; a message of no bytes after
+        # each answer must still not end the input.
+        self.check_dialogue("read-data-only", game(reply=b"yes") + game())
+
+    @harness.windows_only
+    def test_a_non_blocking_pipe_end_that_may_only_write_data_fails_in_the_end(self):
+        # Its buffer size cannot be learnt: the first line, which never
+        # fits, is tried for five seconds, then fails.
+        finished = run(lines(game()), **launched("write-data-only-nowait-output"))
+        self.assertEqual(finished.stdout, b"")
+        check_report(self, finished, 101)
+
+    @harness.windows_only
     def test_a_line_that_never_fits_a_non_blocking_message_pipe_fails_with_101(self):
         # The pipe holds 16 bytes and the banner is longer: the first line
         # can never be written, and nothing reads the pipe while the quiz

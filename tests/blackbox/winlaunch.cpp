@@ -13,11 +13,16 @@
 //   empty-messages  the same, with a message of no bytes before each line
 //   disconnect      the same, and once the program has read every message
 //                   the server end disconnects instead of closing
+//   read-data-only  the same as empty-messages, but the program's end may
+//                   only read data, not the pipe's attributes
 //   overlapped      input and output are pipes whose ends that the program
 //                   gets were opened for overlapped I/O
 //   nowait-output   output is a message-mode pipe in PIPE_NOWAIT mode whose
 //                   buffer is smaller than any line, read only once the
 //                   program has ended
+//   write-data-only-nowait-output
+//                   the same, but the program's end may only write data,
+//                   not read the pipe's attributes
 //   console-probe   no program: shows the ANSI code page and the UTF-16
 //                   units of one line read from the console
 //   console-ansi    sets the console's input code page to the ANSI code
@@ -63,6 +68,17 @@ std::string READSTANDARDINPUT() {
     }
     READ.append(BLOCK.data(), COUNT);
   }
+}
+
+// A copy of HANDLE, which the program inherits, that has ACCESS alone; the
+// original is closed.
+HANDLE RESTRICTED(HANDLE ORIGINAL, DWORD ACCESS) {
+  HANDLE COPY = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), ORIGINAL, GetCurrentProcess(), &COPY,
+                      ACCESS, TRUE, DUPLICATE_CLOSE_SOURCE) == FALSE) {
+    GIVEUP("DuplicateHandle");
+  }
+  return COPY;
 }
 
 // The lines of CONTENT, each with its line feed; a last line without one as
@@ -216,10 +232,14 @@ HANDLE RUNTHREAD(LPTHREAD_START_ROUTINE ROUTINE, void* STATE) {
 }
 
 // The program on a message-mode pipe as its input, with the launcher's
-// output and error.
+// output and error; its end may only read data when DATAONLY is set.
 DWORD RUNONMESSAGES(const std::wstring& COMMAND, bool EMPTYMESSAGES,
-                    bool DISCONNECT) {
-  const PIPEENDS INPUTPIPE = MESSAGEINPUT(0);
+                    bool DISCONNECT, bool DATAONLY = false) {
+  PIPEENDS INPUTPIPE = MESSAGEINPUT(0);
+  if (DATAONLY) {
+    INPUTPIPE.CLIENT =
+        RESTRICTED(INPUTPIPE.CLIENT, FILE_READ_DATA | SYNCHRONIZE);
+  }
   FEEDING FED{.SERVER = INPUTPIPE.SERVER,
               .LINES = SPLITLINES(READSTANDARDINPUT()),
               .EMPTYMESSAGES = EMPTYMESSAGES,
@@ -259,15 +279,20 @@ DWORD RUNOVERLAPPED(const std::wstring& COMMAND) {
 }
 
 // The program with the launcher's input and, as its output, a PIPE_NOWAIT
-// message pipe that holds 16 bytes, which nothing reads while it runs.
-DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND) {
-  const PIPEENDS OUTPUTPIPE =
+// message pipe that holds 16 bytes, which nothing reads while it runs; its
+// end may only write data when DATAONLY is set.
+DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY) {
+  PIPEENDS OUTPUTPIPE =
       MAKEPIPE(L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_WAIT, 0,
                16, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0);
   DWORD WAITMODE = PIPE_NOWAIT;
   if (SetNamedPipeHandleState(OUTPUTPIPE.CLIENT, &WAITMODE, nullptr, nullptr) ==
       FALSE) {
     GIVEUP("SetNamedPipeHandleState");
+  }
+  if (DATAONLY) {
+    OUTPUTPIPE.CLIENT =
+        RESTRICTED(OUTPUTPIPE.CLIENT, FILE_WRITE_DATA | SYNCHRONIZE);
   }
   HANDLE PROCESS =
       LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
@@ -344,8 +369,12 @@ int main(int ARGC, char** ARGV) {
     STATUS = RUNONMESSAGES(COMMAND, false, true);
   } else if (CHOSEN == "overlapped") {
     STATUS = RUNOVERLAPPED(COMMAND);
+  } else if (CHOSEN == "read-data-only") {
+    STATUS = RUNONMESSAGES(COMMAND, true, false, true);
   } else if (CHOSEN == "nowait-output") {
-    STATUS = RUNNOWAITOUTPUT(COMMAND);
+    STATUS = RUNNOWAITOUTPUT(COMMAND, false);
+  } else if (CHOSEN == "write-data-only-nowait-output") {
+    STATUS = RUNNOWAITOUTPUT(COMMAND, true);
   } else if (CHOSEN == "console-ansi") {
     STATUS = RUNONANSICONSOLE(COMMAND);
   } else {

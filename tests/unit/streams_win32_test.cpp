@@ -31,6 +31,9 @@ using testing::StartsWith;
 struct FAKESTREAM {
   bool CONSOLE = false;    // GetConsoleMode succeeds
   bool NAMEDPIPE = false;  // GetNamedPipeInfo takes it
+  // GetNamedPipeInfo refuses the pipe with ERROR_ACCESS_DENIED: its handle
+  // may not read the pipe's attributes.
+  bool UNINSPECTABLE = false;
   DWORD FILETYPE = FILE_TYPE_PIPE;
   DWORD PIPEFLAGS = 0;  // PIPE_SERVER_END, PIPE_TYPE_MESSAGE
   DWORD OUTBUFFER = 4096;
@@ -47,6 +50,10 @@ constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
 constexpr FAKESTREAM FILESTREAM{.FILETYPE = FILE_TYPE_DISK};
 constexpr FAKESTREAM OVERLAPPEDPIPE{
     .NAMEDPIPE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE, .OVERLAPPEDIO = true};
+// A message pipe whose handle may read and write its data but not its
+// attributes.
+constexpr FAKESTREAM UNINSPECTABLEPIPE{.UNINSPECTABLE = true,
+                                       .PIPEFLAGS = PIPE_TYPE_MESSAGE};
 
 // One call's result: the call the console is expected to make, its return
 // value, the last error it leaves (a failure always sets it, 0 included; a
@@ -96,6 +103,8 @@ struct SCRIPT {
   bool NOEVENT = false;
   std::string WRITTEN{};
   std::size_t PAUSES = 0;
+  // The milliseconds that the pauses took, all the time that passes.
+  ULONGLONG CLOCK = 0;
 };
 
 SCRIPT THESCRIPT;
@@ -193,6 +202,10 @@ BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
     return GetNamedPipeInfo(TARGET, FLAGS, OUTBUFFER, INBUFFER, INSTANCES);
   }
   const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  if (STREAM != nullptr && STREAM->UNINSPECTABLE) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   if (STREAM == nullptr || !STREAM->NAMEDPIPE) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
@@ -366,7 +379,12 @@ int WINAPI FAKEWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
                              DEFAULTCHAR, USEDDEFAULT);
 }
 
-void WINAPI FAKESLEEP(DWORD /*MILLISECONDS*/) { ++THESCRIPT.PAUSES; }
+ULONGLONG WINAPI FAKEGETTICKCOUNT() { return THESCRIPT.CLOCK; }
+
+void WINAPI FAKESLEEP(DWORD MILLISECONDS) {
+  ++THESCRIPT.PAUSES;
+  THESCRIPT.CLOCK += MILLISECONDS;
+}
 
 constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETSTDHANDLE = &FAKEGETSTDHANDLE,
@@ -380,6 +398,7 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
     .CREATEEVENT = &FAKECREATEEVENT,
     .GETOVERLAPPEDRESULT = &FAKEGETOVERLAPPEDRESULT,
     .WIDETOMULTIBYTE = &FAKEWIDETOMULTIBYTE,
+    .GETTICKCOUNT = &FAKEGETTICKCOUNT,
     .SLEEP = &FAKESLEEP,
 };
 
@@ -479,6 +498,13 @@ INSTANTIATE_TEST_SUITE_P(
                  .READFROM = ANONYMOUSPIPE,
                  .STEPS = {BYTESREAD(""), BYTESREAD("D\r\n")},
                  .PIECES = {"D\r\n"}},
+        // A pipe handle that may not read the pipe's attributes is a pipe
+        // all the same, not a socket whose 0 bytes would be the end.
+        READCASE{.NAME = "ZeroLengthMessageOnAPipeThatCannotBeInspected",
+                 .READFROM = UNINSPECTABLEPIPE,
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD(""),
+                           BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 .PIECES = {"D\r\n", "C\r\n", ""}},
         READCASE{
             .NAME = "ServerEndDisconnected",
             .READFROM = MESSAGEPIPE,
@@ -651,6 +677,16 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
   EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
 }
 
+// The steps of COUNT writes that take nothing, and then of one that takes
+// the rest.
+std::vector<STEP> STALLED(std::size_t COUNT, bool THENTAKEN) {
+  std::vector<STEP> STEPS(COUNT, WRITETAKES(0));
+  if (THENTAKEN) {
+    STEPS.push_back(WRITETAKES(MAXDWORD));
+  }
+  return STEPS;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDWRITING,
     testing::Values(
@@ -694,7 +730,14 @@ INSTANTIATE_TEST_SUITE_P(
                               .OUTBUFFER = 0,
                               .INBUFFER = 0},
                   .STEPS = {WRITETAKES(0), WRITETAKES(100)},
-                  .PAUSES = 1}),
+                  .PAUSES = 1},
+        // Where the buffer's size cannot be learnt, the writes are tried
+        // again for five seconds without progress, and a line that the
+        // pipe takes in that time is written.
+        WRITECASE{.NAME = "PipeThatCannotBeInspectedWaitedOutForFiveSeconds",
+                  .WRITETO = UNINSPECTABLEPIPE,
+                  .STEPS = STALLED(5000, true),
+                  .PAUSES = 5000}),
     CASES::CASENAME<WRITECASE>);
 
 struct WRITEFAILURECASE {
@@ -743,6 +786,11 @@ INSTANTIATE_TEST_SUITE_P(
                         .OUTBUFFER = 16,
                         .INBUFFER = 65536},
             .STEPS = {WRITETAKES(0)}},
+        // Where the buffer's size cannot be learnt, five seconds without
+        // progress end the tries.
+        WRITEFAILURECASE{.NAME = "PipeThatCannotBeInspectedStalledFiveSeconds",
+                         .WRITETO = UNINSPECTABLEPIPE,
+                         .STEPS = STALLED(5001, false)},
         // No write is made without its event.
         WRITEFAILURECASE{.NAME = "NoEventForAnOverlappedWrite",
                          .WRITETO = ANONYMOUSPIPE,
