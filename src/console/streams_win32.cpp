@@ -17,6 +17,7 @@ WIN32CALLS SYSTEMCALLS{
     .GETCONSOLEMODE = &::GetConsoleMode,
     .GETFILETYPE = &::GetFileType,
     .GETNAMEDPIPEINFO = &::GetNamedPipeInfo,
+    .CLEARCOMMERROR = &::ClearCommError,
     .GETACP = &::GetACP,
     .READCONSOLE = &::ReadConsoleW,
     .READFILE = &::ReadFile,
@@ -37,6 +38,8 @@ enum class STREAMKIND {
   PIPE,
   // A file on a disk, read and written at its own position.
   DISKFILE,
+  // A serial port: a character device that ClearCommError takes.
+  SERIALPORT,
   // A socket or another device.
   OTHER,
 };
@@ -61,7 +64,8 @@ std::array<wchar_t, 21845> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
 
 // A handle in PIPE_NOWAIT mode makes no progress while its pipe is full or
-// empty; the wait before trying again, in milliseconds.
+// empty, nor does a serial port whose time-outs have run out; the wait
+// before trying again, in milliseconds.
 constexpr DWORD NOWAITPAUSE = 1;
 
 // How long, in milliseconds, writes to a pipe whose buffer size the program
@@ -93,6 +97,13 @@ STREAMKIND KINDOF(HANDLE STREAM) noexcept {
                      GetLastError() == ERROR_ACCESS_DENIED
                  ? STREAMKIND::PIPE
                  : STREAMKIND::OTHER;
+    case FILE_TYPE_CHAR: {
+      DWORD ERRORS = 0;
+      COMSTAT STATUS{};
+      return SYSTEMCALLS.CLEARCOMMERROR(STREAM, &ERRORS, &STATUS) != FALSE
+                 ? STREAMKIND::SERIALPORT
+                 : STREAMKIND::OTHER;
+    }
     default:
       return STREAMKIND::OTHER;
   }
@@ -242,9 +253,16 @@ OUTCOME READBYTES(const STANDARDSTREAM& SOURCE,
       return DATAREAD(RECEIVED);
     }
     // Nothing read is the end of a file or a socket; on a pipe it is a
-    // message, or a write, of no bytes, which some writers make. The end
-    // of a pipe is an error.
-    return {SOURCE.KIND == STREAMKIND::PIPE ? OUTCOME::AGAIN : OUTCOME::END};
+    // message, or a write, of no bytes, which some writers make, and on a
+    // serial port the end of its time-outs. The end of a pipe is an error.
+    switch (SOURCE.KIND) {
+      case STREAMKIND::PIPE:
+        return {OUTCOME::AGAIN};
+      case STREAMKIND::SERIALPORT:
+        return {OUTCOME::WAIT};
+      default:
+        return {OUTCOME::END};
+    }
   }
   const DWORD FAILURE = GetLastError();
   if (FAILURE == ERROR_MORE_DATA && RECEIVED != 0) {
@@ -261,6 +279,21 @@ OUTCOME READBYTES(const STANDARDSTREAM& SOURCE,
     return {OUTCOME::WAIT};  // an empty pipe in PIPE_NOWAIT mode
   }
   return READFAILED(FAILURE);
+}
+
+// Reads the serial port SOURCE: what it holds queued, and at least one byte.
+// With a port's default time-outs a read returns only once it has all the
+// bytes that it asked for, so a read of a whole block would wait for 64 KiB.
+OUTCOME READPORT(const STANDARDSTREAM& SOURCE,
+                 std::span<char> BUFFER) noexcept {
+  DWORD ERRORS = 0;
+  COMSTAT STATUS{};
+  if (SYSTEMCALLS.CLEARCOMMERROR(SOURCE.SYSTEMHANDLE, &ERRORS, &STATUS) ==
+      FALSE) {
+    return READFAILED(GetLastError());
+  }
+  const std::size_t QUEUED = std::max<std::size_t>(STATUS.cbInQue, 1);
+  return READBYTES(SOURCE, BUFFER.first(std::min(QUEUED, BUFFER.size())));
 }
 
 // The flags for converting into CODEPAGE. Without WC_NO_BEST_FIT_CHARS a
@@ -341,9 +374,17 @@ void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
 
 std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
   for (;;) {
-    const OUTCOME READ = INPUTSTREAM.KIND == STREAMKIND::CONSOLE
-                             ? READCONSOLE(INPUTSTREAM.SYSTEMHANDLE, BUFFER)
-                             : READBYTES(INPUTSTREAM, BUFFER);
+    OUTCOME READ;
+    switch (INPUTSTREAM.KIND) {
+      case STREAMKIND::CONSOLE:
+        READ = READCONSOLE(INPUTSTREAM.SYSTEMHANDLE, BUFFER);
+        break;
+      case STREAMKIND::SERIALPORT:
+        READ = READPORT(INPUTSTREAM, BUFFER);
+        break;
+      default:
+        READ = READBYTES(INPUTSTREAM, BUFFER);
+    }
     switch (READ.WHAT) {
       case OUTCOME::DATA:
         return READ.STORED;

@@ -41,6 +41,11 @@ struct FAKESTREAM {
   // Opened for overlapped I/O: every read and write is still under way when
   // the call returns.
   bool OVERLAPPEDIO = false;
+  // A serial port: ClearCommError takes it. With its default time-outs a
+  // read returns once it has all the bytes that it asked for; with
+  // RETURNATONCE, at once with what is queued, none included.
+  bool SERIALPORT = false;
+  bool RETURNATONCE = false;
 };
 
 constexpr FAKESTREAM CONSOLESTREAM{.CONSOLE = true, .FILETYPE = FILE_TYPE_CHAR};
@@ -54,6 +59,7 @@ constexpr FAKESTREAM OVERLAPPEDPIPE{
 // attributes.
 constexpr FAKESTREAM UNINSPECTABLEPIPE{.UNINSPECTABLE = true,
                                        .PIPEFLAGS = PIPE_TYPE_MESSAGE};
+constexpr FAKESTREAM SERIALPORT{.FILETYPE = FILE_TYPE_CHAR, .SERIALPORT = true};
 
 // One call's result: the call the console is expected to make, its return
 // value, the last error it leaves (a failure always sets it, 0 included; a
@@ -67,6 +73,9 @@ struct STEP {
   std::string BYTES{};
   std::wstring UNITS{};
   DWORD TAKES = MAXDWORD;
+  // On a serial port: the bytes are not yet queued when ClearCommError
+  // asks, but arrive while the read waits.
+  bool ARRIVING = false;
 };
 
 STEP BYTESREAD(std::string BYTES) {
@@ -77,6 +86,9 @@ STEP READFAILS(DWORD LASTERROR, std::string BYTES = "") {
           .RESULT = FALSE,
           .LASTERROR = LASTERROR,
           .BYTES = std::move(BYTES)};
+}
+STEP ARRIVES(std::string BYTES) {
+  return {.CALL = STEP::READFILE, .BYTES = std::move(BYTES), .ARRIVING = true};
 }
 STEP TYPED(std::wstring UNITS, DWORD LASTERROR = 0) {
   return {.CALL = STEP::READCONSOLE,
@@ -132,11 +144,13 @@ const FAKESTREAM* STREAMOF(HANDLE TARGET) {
 // The codes with which the test's process ends when the console does what
 // no script can answer: calls past the script's end, where it should have
 // stopped (a death test must not take a later failure for the one that it
-// expects); or reads or writes a handle opened for overlapped I/O without an
+// expects); reads or writes a handle opened for overlapped I/O without an
 // OVERLAPPED, which Windows does not support and may report complete while
-// still under way.
+// still under way; or asks a serial port for more bytes than it will ever
+// receive, a read that would wait for ever.
 constexpr int PASTTHESCRIPT = 98;
 constexpr int WITHOUTOVERLAPPED = 97;
+constexpr int WAITSFOREVER = 96;
 
 // Ends the test's process with CODE, saying why on standard error.
 [[noreturn]] void GIVEUP(std::string_view NOTICE, int CODE) {
@@ -222,6 +236,25 @@ BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
   return TRUE;
 }
 
+// A serial port's queue holds the bytes of the next read, unless they are
+// still to arrive.
+BOOL WINAPI FAKECLEARCOMMERROR(HANDLE TARGET, LPDWORD ERRORS,
+                               LPCOMSTAT STATUS) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  if (STREAM == nullptr || !STREAM->SERIALPORT) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  *ERRORS = 0;
+  *STATUS = {};
+  const bool QUEUED = !THESCRIPT.STEPS.empty() &&
+                      THESCRIPT.STEPS.front().CALL == STEP::READFILE &&
+                      !THESCRIPT.STEPS.front().ARRIVING;
+  STATUS->cbInQue =
+      QUEUED ? static_cast<DWORD>(THESCRIPT.STEPS.front().BYTES.size()) : 0;
+  return TRUE;
+}
+
 UINT WINAPI FAKEGETACP() { return THESCRIPT.ACP; }
 
 BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
@@ -260,6 +293,22 @@ DWORD CARRYOUT(const STEP& DONE, void* BUFFER, DWORD AMOUNT, bool WRITING) {
   return COUNT;
 }
 
+// A read of AMOUNT bytes of a serial port: with the port's default
+// time-outs it takes what arrives until it has them all, and what is left
+// over stays queued for the next read.
+void READPORT(const FAKESTREAM& STREAM, STEP& NEXT, DWORD AMOUNT) {
+  if (NEXT.BYTES.size() > AMOUNT) {
+    STEP REST = NEXT;
+    REST.BYTES.erase(0, AMOUNT);
+    REST.ARRIVING = false;
+    THESCRIPT.STEPS.push_front(REST);
+    NEXT.BYTES.resize(AMOUNT);
+  } else if (NEXT.BYTES.size() < AMOUNT && !STREAM.RETURNATONCE) {
+    GIVEUP("a read of a serial port that waits for more than arrives\n",
+           WAITSFOREVER);
+  }
+}
+
 // An operation under way on a handle opened for overlapped I/O, which
 // GetOverlappedResult finishes.
 struct UNDERWAY {
@@ -292,7 +341,10 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
     EXPECT_EQ(WaitForSingleObject(OPERATION->hEvent, 0), WAIT_TIMEOUT)
         << "the OVERLAPPED's event is no event, or already signalled";
   }
-  const STEP NEXT = NEXTSTEP(WRITING ? STEP::WRITEFILE : STEP::READFILE);
+  STEP NEXT = NEXTSTEP(WRITING ? STEP::WRITEFILE : STEP::READFILE);
+  if (STREAM->SERIALPORT && !WRITING) {
+    READPORT(*STREAM, NEXT, AMOUNT);
+  }
   if (STREAM->OVERLAPPEDIO) {
     PENDING = {OPERATION, NEXT, BUFFER, AMOUNT, WRITING};
     SetLastError(ERROR_IO_PENDING);
@@ -391,6 +443,7 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
     .GETFILETYPE = &FAKEGETFILETYPE,
     .GETNAMEDPIPEINFO = &FAKEGETNAMEDPIPEINFO,
+    .CLEARCOMMERROR = &FAKECLEARCOMMERROR,
     .GETACP = &FAKEGETACP,
     .READCONSOLE = &FAKEREADCONSOLE,
     .READFILE = &FAKEREADFILE,
@@ -528,6 +581,22 @@ INSTANTIATE_TEST_SUITE_P(
                  .READFROM = FILESTREAM,
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
                  .PIECES = {"D\r\n", ""}},
+        // A serial port is read for what it holds queued, and for one byte
+        // when it holds none: with its default time-outs a larger read waits
+        // until all of it has come.
+        READCASE{.NAME = "SerialPortReadForWhatIsQueued",
+                 .READFROM = SERIALPORT,
+                 .STEPS = {BYTESREAD("D\r\n"), ARRIVES("C\r\n")},
+                 .PIECES = {"D\r\n", "C", "\r\n"}},
+        // With time-outs that return at once, or that have run out, a read
+        // of 0 bytes is no end: the port is read again.
+        READCASE{.NAME = "SerialPortThatReturnsAtOnceIsReadAgain",
+                 .READFROM = {.FILETYPE = FILE_TYPE_CHAR,
+                              .SERIALPORT = true,
+                              .RETURNATONCE = true},
+                 .STEPS = {BYTESREAD(""), BYTESREAD(""), BYTESREAD("D\r\n")},
+                 .PIECES = {"D\r\n"},
+                 .PAUSES = 2},
         // A character device that is no serial port, such as NUL.
         READCASE{.NAME = "CharacterDeviceToItsEnd",
                  .READFROM = {.FILETYPE = FILE_TYPE_CHAR},
