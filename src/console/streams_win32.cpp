@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "console/platform.h"
 
@@ -138,7 +139,11 @@ bool TRANSFER(const STANDARDSTREAM& STREAM, DWORD& DONE,
     }
   }
   OVERLAPPED OPERATION{};
-  OPERATION.hEvent = COMPLETION;
+  // The low bit of the event handle set: if the parent has associated the
+  // same file object with an I/O completion port, no completion of the
+  // program's own is queued there.
+  OPERATION.hEvent = reinterpret_cast<HANDLE>(  // NOLINT(*-no-int-to-ptr)
+      reinterpret_cast<std::uintptr_t>(COMPLETION) | 1U);
   const bool STARTED = START(nullptr, &OPERATION) != FALSE;
   if (!STARTED && GetLastError() != ERROR_IO_PENDING &&
       GetLastError() != ERROR_MORE_DATA) {

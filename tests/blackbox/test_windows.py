@@ -49,6 +49,11 @@ class Pipes(unittest.TestCase):
         self.check_dialogue("overlapped", game(reply=b"yes") + game())
 
     @harness.windows_only
+    def test_no_completion_reaches_a_port_that_the_parent_associated(self):
+        # The launcher exits with 121 if its port received one.
+        self.check_dialogue("completion-port", game(reply=b"yes") + game())
+
+    @harness.windows_only
     def test_a_pipe_end_that_may_only_read_data_is_read_as_a_pipe(self):
         # GetNamedPipeInfo refuses such an end; a message of no bytes after
         # each answer must still not end the input.

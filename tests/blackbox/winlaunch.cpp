@@ -17,6 +17,9 @@
 //                   only read data, not the pipe's attributes
 //   overlapped      input and output are pipes whose ends that the program
 //                   gets were opened for overlapped I/O
+//   completion-port the same, with both ends associated with an I/O
+//                   completion port of the launcher's: the launcher exits
+//                   with 121 if any completion of the program's reached it
 //   nowait-output   output is a message-mode pipe in PIPE_NOWAIT mode whose
 //                   buffer is smaller than any line, read only once the
 //                   program has ended
@@ -254,13 +257,26 @@ DWORD RUNONMESSAGES(const std::wstring& COMMAND, bool EMPTYMESSAGES,
   return STATUS;
 }
 
+// The exit status of a launcher whose completion port received a completion
+// of the program's.
+constexpr DWORD COMPLETIONQUEUED = 121;
+
 // The program with the client ends of two pipes, opened for overlapped I/O,
-// as its input and output.
-DWORD RUNOVERLAPPED(const std::wstring& COMMAND) {
+// as its input and output; with WATCHPORT, both ends are associated with a
+// completion port, which must receive nothing.
+DWORD RUNOVERLAPPED(const std::wstring& COMMAND, bool WATCHPORT) {
   const PIPEENDS INPUTPIPE = MESSAGEINPUT(FILE_FLAG_OVERLAPPED);
   const PIPEENDS OUTPUTPIPE = MAKEPIPE(
       L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 0, 65536,
       GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_FLAG_OVERLAPPED);
+  HANDLE PORT = nullptr;
+  if (WATCHPORT) {
+    PORT = CreateIoCompletionPort(INPUTPIPE.CLIENT, nullptr, 1, 0);
+    if (PORT == nullptr ||
+        CreateIoCompletionPort(OUTPUTPIPE.CLIENT, PORT, 2, 0) == nullptr) {
+      GIVEUP("CreateIoCompletionPort");
+    }
+  }
   FEEDING FED{.SERVER = INPUTPIPE.SERVER,
               .LINES = SPLITLINES(READSTANDARDINPUT()),
               .EMPTYMESSAGES = false,
@@ -275,6 +291,15 @@ DWORD RUNOVERLAPPED(const std::wstring& COMMAND) {
   JOIN(FEEDER);
   JOIN(PASSER);
   CloseHandle(OUTPUTPIPE.SERVER);
+  if (PORT != nullptr) {
+    DWORD COUNT = 0;
+    ULONG_PTR KEY = 0;
+    OVERLAPPED* DONE = nullptr;
+    if (GetQueuedCompletionStatus(PORT, &COUNT, &KEY, &DONE, 0) != FALSE ||
+        DONE != nullptr) {
+      return COMPLETIONQUEUED;
+    }
+  }
   return STATUS;
 }
 
@@ -368,7 +393,9 @@ int main(int ARGC, char** ARGV) {
   } else if (CHOSEN == "disconnect") {
     STATUS = RUNONMESSAGES(COMMAND, false, true);
   } else if (CHOSEN == "overlapped") {
-    STATUS = RUNOVERLAPPED(COMMAND);
+    STATUS = RUNOVERLAPPED(COMMAND, false);
+  } else if (CHOSEN == "completion-port") {
+    STATUS = RUNOVERLAPPED(COMMAND, true);
   } else if (CHOSEN == "read-data-only") {
     STATUS = RUNONMESSAGES(COMMAND, true, false, true);
   } else if (CHOSEN == "nowait-output") {

@@ -337,8 +337,13 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
         << "a file is read and written at its own position";
   }
   if (OPERATION != nullptr) {
-    // The end of the operation is told by an event of the console's own.
-    EXPECT_EQ(WaitForSingleObject(OPERATION->hEvent, 0), WAIT_TIMEOUT)
+    // The end of the operation is told by an event of the console's own, and
+    // no completion goes to a port that the parent may have associated with
+    // the handle: the low bit of the event handle is set.
+    const auto EVENT = reinterpret_cast<std::uintptr_t>(OPERATION->hEvent);
+    EXPECT_EQ(EVENT & 1U, 1U) << "a completion would go to the parent's port";
+    EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(EVENT & ~1U), 0),
+              WAIT_TIMEOUT)
         << "the OVERLAPPED's event is no event, or already signalled";
   }
   STEP NEXT = NEXTSTEP(WRITING ? STEP::WRITEFILE : STEP::READFILE);
