@@ -327,13 +327,16 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
       std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
   const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
   DWORD COUNT = 0;
-  // A read that Ctrl+C or Ctrl+Break interrupts gives no characters and
-  // ERROR_OPERATION_ABORTED; a read that ends with none leaves the error as
-  // it was, so an earlier call's must not stand.
+  // A read that Ctrl+C or Ctrl+Break interrupts succeeds with
+  // ERROR_OPERATION_ABORTED and leaves the count unwritten; a read that ends
+  // with none leaves the error as it was, so an earlier call's must not
+  // stand.
   SetLastError(0);
   const bool READ = SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
                                             static_cast<DWORD>(FREE.size()),
                                             &COUNT, nullptr) != FALSE;
+  // Windows does not fail the read for Ctrl+C, but a failure with that error
+  // is taken the same way.
   if ((!READ || COUNT == 0) && GetLastError() == ERROR_OPERATION_ABORTED) {
     return {OUTCOME::INTERRUPTED};
   }

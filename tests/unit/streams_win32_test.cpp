@@ -73,6 +73,8 @@ struct STEP {
   std::string BYTES{};
   std::wstring UNITS{};
   DWORD TAKES = MAXDWORD;
+  // ReadConsoleW leaves the count of characters read as it was.
+  bool COUNTUNWRITTEN = false;
   // On a serial port: the bytes are not yet queued when ClearCommError
   // asks, but arrive while the read waits.
   bool ARRIVING = false;
@@ -90,10 +92,15 @@ STEP READFAILS(DWORD LASTERROR, std::string BYTES = "") {
 STEP ARRIVES(std::string BYTES) {
   return {.CALL = STEP::READFILE, .BYTES = std::move(BYTES), .ARRIVING = true};
 }
-STEP TYPED(std::wstring UNITS, DWORD LASTERROR = 0) {
+STEP TYPED(std::wstring UNITS) {
+  return {.CALL = STEP::READCONSOLE, .UNITS = std::move(UNITS)};
+}
+// Ctrl+C or Ctrl+Break during a console read, as Windows' console host tells
+// it: a success, ERROR_OPERATION_ABORTED, and no count.
+STEP CTRLC() {
   return {.CALL = STEP::READCONSOLE,
-          .LASTERROR = LASTERROR,
-          .UNITS = std::move(UNITS)};
+          .LASTERROR = ERROR_OPERATION_ABORTED,
+          .COUNTUNWRITTEN = true};
 }
 STEP CONSOLEFAILS(DWORD LASTERROR) {
   return {.CALL = STEP::READCONSOLE, .RESULT = FALSE, .LASTERROR = LASTERROR};
@@ -104,6 +111,9 @@ STEP WRITETAKES(DWORD TAKES) {
 STEP WRITEFAILS(DWORD LASTERROR) {
   return {.CALL = STEP::WRITEFILE, .RESULT = FALSE, .LASTERROR = LASTERROR};
 }
+
+// A message of a whole read's bytes.
+const std::string FULLBLOCK(INPUTBLOCK, 'D');
 
 // The script that the fake Win32 functions below follow, and what they saw.
 struct SCRIPT {
@@ -272,21 +282,33 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   }
   std::copy(NEXT.UNITS.begin(), NEXT.UNITS.end(),
             static_cast<wchar_t*>(BUFFER));
-  *RECEIVED = static_cast<DWORD>(NEXT.UNITS.size());
+  if (!NEXT.COUNTUNWRITTEN) {
+    *RECEIVED = static_cast<DWORD>(NEXT.UNITS.size());
+  }
   LEAVEERROR(NEXT);
   return NEXT.RESULT;
 }
 
 // Carries out the step DONE of a read or a write (WRITING) of AMOUNT bytes at
-// BUFFER: a read delivers the step's bytes, a write takes as many
-// as the step says. Returns how many.
-DWORD CARRYOUT(const STEP& DONE, void* BUFFER, DWORD AMOUNT, bool WRITING) {
+// BUFFER on STREAM: a read delivers the step's bytes, a write takes as many
+// as the step says. Returns how many. A script that describes what Windows
+// never does fails the test: a message pipe that takes part of a message, or
+// a read that ERROR_MORE_DATA ends with room left in its buffer.
+DWORD CARRYOUT(const FAKESTREAM& STREAM, const STEP& DONE, void* BUFFER,
+               DWORD AMOUNT, bool WRITING) {
+  const bool MESSAGES = (STREAM.PIPEFLAGS & PIPE_TYPE_MESSAGE) != 0;
   if (WRITING) {
     const DWORD COUNT = DONE.RESULT != FALSE ? std::min(AMOUNT, DONE.TAKES) : 0;
+    EXPECT_FALSE(MESSAGES && COUNT != 0 && COUNT != AMOUNT)
+        << "a message pipe takes a message whole or not at all";
     THESCRIPT.WRITTEN.append(static_cast<const char*>(BUFFER), COUNT);
     return COUNT;
   }
   EXPECT_LE(DONE.BYTES.size(), AMOUNT) << "the script delivers too much";
+  if (DONE.RESULT == FALSE && DONE.LASTERROR == ERROR_MORE_DATA) {
+    EXPECT_TRUE(MESSAGES && DONE.BYTES.size() == AMOUNT)
+        << "ERROR_MORE_DATA ends only a message read that filled its buffer";
+  }
   const auto COUNT =
       static_cast<DWORD>(std::min<std::size_t>(DONE.BYTES.size(), AMOUNT));
   std::copy_n(DONE.BYTES.begin(), COUNT, static_cast<char*>(BUFFER));
@@ -355,7 +377,7 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
     SetLastError(ERROR_IO_PENDING);
     return FALSE;
   }
-  const DWORD COUNT = CARRYOUT(NEXT, BUFFER, AMOUNT, WRITING);
+  const DWORD COUNT = CARRYOUT(*STREAM, NEXT, BUFFER, AMOUNT, WRITING);
   if (DONE != nullptr) {
     *DONE = COUNT;
   }
@@ -403,7 +425,8 @@ BOOL WINAPI FAKEGETOVERLAPPEDRESULT(HANDLE TARGET, LPOVERLAPPED OPERATION,
   if (OPERATION != nullptr && OPERATION == PENDING.OPERATION) {
     const UNDERWAY FINISHED = PENDING;
     PENDING = {};
-    *DONE = CARRYOUT(FINISHED.DONE, FINISHED.BUFFER, FINISHED.AMOUNT,
+    const FAKESTREAM* STREAM = STREAMOF(TARGET);
+    *DONE = CARRYOUT(*STREAM, FINISHED.DONE, FINISHED.BUFFER, FINISHED.AMOUNT,
                      FINISHED.WRITING);
     LEAVEERROR(FINISHED.DONE);
     return FINISHED.DONE.RESULT;
@@ -538,12 +561,13 @@ INSTANTIATE_TEST_SUITE_P(
                            BYTESREAD("D\r\n")},
                  .PIECES = {"D\r\n"},
                  .PAUSES = 2},
-        // A message longer than the read: the rest follows in later reads.
+        // A message longer than the read fills it: the rest follows in later
+        // reads.
         READCASE{.NAME = "MessageLongerThanTheRead",
                  .READFROM = MESSAGEPIPE,
-                 .STEPS = {READFAILS(ERROR_MORE_DATA, "D\r\nC"),
+                 .STEPS = {READFAILS(ERROR_MORE_DATA, FULLBLOCK),
                            BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
-                 .PIECES = {"D\r\nC", "\r\n", ""}},
+                 .PIECES = {FULLBLOCK, "\r\n", ""}},
         // A read of 0 bytes on a pipe is a message, or a write, of none; the
         // end of a pipe is an error: the writer gone, or the
         // server end disconnected.
@@ -573,11 +597,12 @@ INSTANTIATE_TEST_SUITE_P(
                  .READFROM = {.FILETYPE = FILE_TYPE_PIPE},
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
                  .PIECES = {"D\r\n", ""}},
-        READCASE{.NAME = "OverlappedPipeToItsEnd",
-                 .READFROM = OVERLAPPEDPIPE,
-                 .STEPS = {BYTESREAD("D\r\n"), READFAILS(ERROR_MORE_DATA, "C"),
-                           BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
-                 .PIECES = {"D\r\n", "C", "\r\n", ""}},
+        READCASE{
+            .NAME = "OverlappedPipeToItsEnd",
+            .READFROM = OVERLAPPEDPIPE,
+            .STEPS = {BYTESREAD("D\r\n"), READFAILS(ERROR_MORE_DATA, FULLBLOCK),
+                      BYTESREAD("\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+            .PIECES = {"D\r\n", FULLBLOCK, "\r\n", ""}},
         READCASE{.NAME = "OverlappedSocketToItsEnd",
                  .READFROM = {.FILETYPE = FILE_TYPE_PIPE, .OVERLAPPEDIO = true},
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
@@ -663,12 +688,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+C or Ctrl+Break during a read: the default handler
         // ends the process on a thread of its own meanwhile, and a
         // process that ignores Ctrl+C reads on.
-        READCASE{
-            .NAME = "CtrlCInterruptsAConsoleRead",
-            .READFROM = CONSOLESTREAM,
-            .STEPS = {TYPED(L"", ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
-            .PIECES = {"D\r\n"},
-            .PAUSES = 1},
+        READCASE{.NAME = "CtrlCInterruptsAConsoleRead",
+                 .READFROM = CONSOLESTREAM,
+                 .STEPS = {CTRLC(), TYPED(L"D\r\n")},
+                 .PIECES = {"D\r\n"},
+                 .PAUSES = 1},
+        // Windows does not fail the read for Ctrl+C; should a console do
+        // so, it is still no failure of the run.
         READCASE{
             .NAME = "CtrlCFailsAConsoleRead",
             .READFROM = CONSOLESTREAM,
@@ -772,6 +798,9 @@ INSTANTIATE_TEST_SUITE_P(
                   .STEPS = {WRITETAKES(100)}},
         WRITECASE{.NAME = "ToAnOverlappedPipe",
                   .WRITETO = OVERLAPPEDPIPE,
+                  .STEPS = {WRITETAKES(100)}},
+        WRITECASE{.NAME = "PartialWritesToAnOverlappedBytePipeContinued",
+                  .WRITETO = {.NAMEDPIPE = true, .OVERLAPPEDIO = true},
                   .STEPS = {WRITETAKES(5), WRITETAKES(100)}},
         WRITECASE{.NAME = "PartialWritesContinued",
                   .WRITETO = ANONYMOUSPIPE,
