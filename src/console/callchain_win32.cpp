@@ -61,7 +61,16 @@ void PREPARECALLCHAIN() noexcept {
   // The program file is read now: opening it takes memory of the system's
   // (the path that CreateFileW converts), which a report written for want of
   // memory may not find.
-  PROGRAMIMAGE = GetModuleHandleW(nullptr);
+  // The module is the one that holds this code: the program, into which the
+  // console is linked (or, in a test, a DLL of this file).
+  HMODULE HOLDER = nullptr;
+  PROGRAMIMAGE =
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&PREPARECALLCHAIN),
+                         &HOLDER) != FALSE
+          ? HOLDER
+          : nullptr;
   PROGRAMFILEBASE = PROGRAMIMAGE == nullptr ? 0 : PREFERREDBASE(PROGRAMIMAGE);
 }
 

@@ -1,0 +1,15 @@
+// A DLL of the report's address arithmetic, which fileaddress_win32_test.cpp
+// loads from two files: the second copy cannot have the base of the first and
+// is relocated, as the program itself never is under wine.
+#include <cstdint>
+
+#include "console/platform.h"
+
+// The entry point that the call chain's code names; never called.
+extern "C" int PROGRAMENTRY() { return 0; }
+
+// The address of PROGRAMENTRY in this DLL's file, as a report gives it.
+extern "C" __declspec(dllexport) std::uintptr_t FILEADDRESSOFENTRY() {
+  PREPARECALLCHAIN();
+  return FILEADDRESS(reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY));
+}
