@@ -431,13 +431,16 @@ def check_zip(directory):
         # hold none of this check's pipes.
         environment = wine_environment(os.path.join(unpacked, "wine"))
         os.mkdir(environment["WINEPREFIX"])
-        wine = os.environ.get("WINE", "wine")
+        # Without address-space randomisation, as the toolchain file runs
+        # wine: with it, wine now and then finds the place of Windows'
+        # shared user data taken and ends at once, saying nothing.
+        wine = ["setarch", "--addr-no-randomize", os.environ.get("WINE", "wine")]
         quiet = dict(env=environment, check=True, stdin=subprocess.DEVNULL,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "--persistent"], **quiet)
-        subprocess.run([wine, "wineboot", "--init"], **quiet)
+        subprocess.run(wine + ["wineboot", "--init"], **quiet)
         launcher = ["env"] + ["%s=%s" % item for item in environment.items()
-                              if os.environ.get(item[0]) != item[1]] + [wine]
+                              if os.environ.get(item[0]) != item[1]] + wine
         harness.PROGRAM, harness.LAUNCHER = exe, launcher
         harness.WINDOWS, harness.LINE_BREAK, harness.SOURCE_LINES = True, b"\r\n", False
         play(b"\r\n")
