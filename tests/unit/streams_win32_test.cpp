@@ -1,6 +1,13 @@
 // The console's reading and writing on Windows, driven by scripted results
 // of the Win32 calls that it makes: what Windows documents for consoles,
-// pipes and files, including what wine does not do.
+// pipes and files, including what wine does not do. The black-box tests run
+// the real program under wine; only these scripts reach Ctrl+C and
+// Ctrl+Break (at wine's console Ctrl+C ends the read with no characters but
+// without ERROR_OPERATION_ABORTED, and does not end the process), a console
+// in code page 65001 (wine gives no NUL bytes), a failed read without an
+// error code, the documented failure of flags other than 0 for UTF-8 (wine
+// takes any), the trouble with a missing OVERLAPPED (wine waits on the
+// handle and gets it right), and serial ports.
 #include "console/streams_win32.h"
 
 #include <gmock/gmock.h>
