@@ -84,6 +84,25 @@ under_wine = harness.needs(lambda: harness.WINDOWS and harness.LAUNCHER,
                            "the Windows build under wine only")
 
 
+def before_the_answer():
+    """What the quiz writes before it reads its first answer."""
+    return transcript([], harness.LINE_BREAK)
+
+
+def starts_in(address_space):
+    """Whether the quiz starts and plays until its input ends in an address
+    space of ADDRESS_SPACE bytes."""
+    finished = limited({"as": address_space}, stdin=subprocess.DEVNULL)
+    return finished.returncode == 0 and finished.stdout == before_the_answer()
+
+
+def endless_answer_in(address_space):
+    """The quiz's run in an address space of ADDRESS_SPACE bytes on an answer
+    that never ends, as /dev/zero gives, which outgrows any limit."""
+    with open("/dev/zero", "rb") as zeros:
+        return limited({"as": address_space}, stdin=zeros)
+
+
 class Limits(unittest.TestCase):
 
     @native_only
@@ -92,25 +111,13 @@ class Limits(unittest.TestCase):
         # its input ends, to the page; then every 16 KiB from there for
         # 6 MiB, through the limits at which the report has too little
         # memory left for source lines and on to those where it has enough.
-        # An answer that never ends, as /dev/zero gives, outgrows any limit.
-        before_the_answer = transcript([], harness.LINE_BREAK)
-
-        def starts(limit):
-            finished = limited({"as": limit}, stdin=subprocess.DEVNULL)
-            return finished.returncode == 0 and finished.stdout == before_the_answer
-
-        start = least(starts, 0, 256 * MIB, 4 * KIB)
-
-        def run_one(limit):
-            with open("/dev/zero", "rb") as zeros:
-                return limited({"as": limit}, stdin=zeros)
-
+        start = least(starts_in, 0, 256 * MIB, 4 * KIB)
         limits = range(start, start + 6 * MIB + 1, 16 * KIB)
-        for limit, finished in zip(limits, in_parallel(run_one, limits)):
+        for limit, finished in zip(limits, in_parallel(endless_answer_in, limits)):
             with self.subTest(memory_kib=limit // KIB):
                 # The whole chain, from the answer's reading out to main.
                 self.assertEqual(len(check_well_formed_report(self, finished, 203)), 3)
-                self.assertEqual(finished.stdout, before_the_answer)
+                self.assertEqual(finished.stdout, before_the_answer())
 
     @under_wine
     def test_memory_running_out_under_wine_gives_the_report(self):
@@ -119,23 +126,12 @@ class Limits(unittest.TestCase):
         # page as above; an answer that outgrows memory runs until the limit
         # binds wine's next reservation. A few limits from the least at
         # which wine starts the quiz on: each a report with the whole chain.
-        before_the_answer = transcript([], harness.LINE_BREAK)
-
-        def starts(limit):
-            finished = limited({"as": limit}, stdin=subprocess.DEVNULL)
-            return finished.returncode == 0 and finished.stdout == before_the_answer
-
-        start = least(starts, 0, 16 * 1024 * MIB, 64 * KIB)
-
-        def run_one(limit):
-            with open("/dev/zero", "rb") as zeros:
-                return limited({"as": limit}, stdin=zeros)
-
+        start = least(starts_in, 0, 16 * 1024 * MIB, 64 * KIB)
         limits = [start, start + MIB, start + 16 * MIB, start + 64 * MIB]
-        for limit, finished in zip(limits, in_parallel(run_one, limits)):
+        for limit, finished in zip(limits, in_parallel(endless_answer_in, limits)):
             with self.subTest(memory_kib=limit // KIB):
                 self.assertEqual(len(check_report(self, finished, 203)), 3)
-                self.assertEqual(finished.stdout, before_the_answer)
+                self.assertEqual(finished.stdout, before_the_answer())
 
     @native_only
     @own_stack
