@@ -134,10 +134,6 @@ constexpr std::int32_t CLEARINGLINES = 300;
 // The report shows at most this many frames of the call chain.
 constexpr std::size_t REPORTFRAMES = 10;
 
-// Room for the report's lines with source paths of any sane length; a longer
-// report is cut short rather than written in pieces.
-constexpr std::size_t REPORTCAPACITY = 8192;
-
 // The report's storage, held from the start: when memory has run out, none
 // may be had, and the stack may be short too.
 std::array<std::uintptr_t, REPORTFRAMES> REPORTEDFRAMES{};
@@ -221,12 +217,24 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
   PUT(REPORT, " at $");
   PUT(REPORT, VIEW(TOHEX(FILEADDRESS(ADDRESS))));
   PUT(REPORT, LINEBREAKBYTES);
+  // A frame's line without its source: what each frame still to come needs
+  // of the report's room, whatever the paths of the sources before it.
+  const std::size_t FRAMELINE = 3 + 16 + LINEBREAKBYTES.size();
   for (std::size_t FRAME = 0; FRAME < FRAMECOUNT; ++FRAME) {
     PUT(REPORT, "  $");
     PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAMES[FRAME]))));
-    if (const SOURCELINE& SOURCE = LINES[FRAME]; SOURCE.NUMBER != 0) {
+    const SOURCELINE& SOURCE = LINES[FRAME];
+    const auto NUMBER = TODECIMAL(SOURCE.NUMBER);
+    const std::size_t SOURCETEXT =
+        std::string_view(" line ").size() + NUMBER.LENGTH +
+        std::string_view(" of ").size() + SOURCE.PATH.size();
+    const std::size_t STILLNEEDED = LINEBREAKBYTES.size() +
+                                    (FRAMECOUNT - FRAME - 1) * FRAMELINE +
+                                    LINEBREAKBYTES.size();
+    // A source that would leave the report no room for its form is left out.
+    if (SOURCE.NUMBER != 0 && SOURCETEXT + STILLNEEDED <= ROOMLEFT(REPORT)) {
       PUT(REPORT, " line ");
-      PUT(REPORT, VIEW(TODECIMAL(SOURCE.NUMBER)));
+      PUT(REPORT, VIEW(NUMBER));
       PUT(REPORT, " of ");
       PUT(REPORT, SOURCE.PATH);
     }

@@ -56,8 +56,12 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
 // when it cannot be told.
 std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept;
 
+// The failure report's room in bytes: its header, its frames and the empty
+// line always fit, with the source lines' paths as far as they do.
+inline constexpr std::size_t REPORTCAPACITY = 8192;
+
 // A place in the program's source: the path from the source tree's root and
-// the line number; a NUMBER of 0 where the place is not known.
+// the line number.
 struct SOURCELINE {
   std::string_view PATH;
   std::uint32_t NUMBER = 0;

@@ -55,7 +55,7 @@ struct LINERECORD {
 
 // The lines as the child sent them; the reported paths point into it. As
 // large as the report, which could show no more.
-std::array<char, 8192> RECEIVED{};
+std::array<char, REPORTCAPACITY> RECEIVED{};
 
 // What the child's lookup needs: the addresses, and the pipe's writing end.
 struct LOOKUP {

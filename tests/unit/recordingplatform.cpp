@@ -2,11 +2,13 @@
 // is always at its end, and a failure ends the process with its code.
 #include "recordingplatform.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/platform.h"
 
 std::vector<std::string> RECORDEDWRITES;
+std::string RECORDEDSOURCEPATH;
 
 const std::string_view LINEBREAKBYTES = "\n";
 
@@ -22,7 +24,10 @@ std::size_t READINPUT(std::span<char> /*BUFFER*/, const void* /*PLACE*/) {
   return 0;
 }
 
-void WRITEERROR(std::string_view /*BYTES*/) noexcept {}
+void WRITEERROR(std::string_view BYTES) noexcept {
+  static_cast<void>(std::fwrite(BYTES.data(), 1, BYTES.size(), stderr));
+  static_cast<void>(std::fflush(stderr));
+}
 
 std::size_t CALLCHAIN(std::uintptr_t /*PLACE*/,
                       std::span<std::uintptr_t> /*FRAMES*/) noexcept {
@@ -34,7 +39,13 @@ std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
 }
 
 void FINDSOURCELINES(std::span<const std::uintptr_t> /*RETURNADDRESSES*/,
-                     std::span<SOURCELINE> /*LINES*/) noexcept {}
+                     std::span<SOURCELINE> LINES) noexcept {
+  if (!RECORDEDSOURCEPATH.empty()) {
+    for (SOURCELINE& LINE : LINES) {
+      LINE = {.PATH = RECORDEDSOURCEPATH, .NUMBER = 7};
+    }
+  }
+}
 
 void ENDPROCESS(std::uint32_t CODE) noexcept {
   std::_Exit(static_cast<int>(CODE));

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cases.h"
 #include "console/console.h"
+#include "console/platform.h"
 #include "recordingplatform.h"
 
 namespace {
@@ -68,5 +70,42 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { WRITELINE("<", XS(LINECAPACITY + 1), ">"); },
                    {"<", XS(LINECAPACITY + 1), ">\n"}}),
     CASES::CASENAME<WRITESCASE>);
+
+struct REPORTCASE {
+  const char* NAME;
+  std::size_t PATHLENGTH;
+  bool SOURCESHOWN;
+};
+
+class REPORTINGDeathTest : public testing::TestWithParam<REPORTCASE> {};
+
+// The report keeps its form, every frame and the empty line after them,
+// whatever the length of its source paths: a source that would leave no
+// room for them is left out of its frame, and one that leaves room is kept.
+TEST_P(REPORTINGDeathTest, KeepsItsFormWhateverTheSourcePaths) {
+  const std::string PATH(GetParam().PATHLENGTH, 'p');
+  const std::string FRAME = "  $0000000000001234";
+  EXPECT_EXIT(
+      {
+        RECORDEDSOURCEPATH = PATH;
+        FAILRUN(WRITEFAILED, reinterpret_cast<const void*>(  // NOLINT
+                                 std::uintptr_t{0x1234}));
+      },
+      testing::ExitedWithCode(101),
+      testing::Eq("Runtime error 101 at $0000000000001234\n" + FRAME +
+                  (GetParam().SOURCESHOWN ? " line 7 of " + PATH : "") +
+                  "\n\n"));
+}
+
+// The header and the frame take 58 bytes of the report's room, the line
+// break and the empty line 2, and " line 7 of " 11: a path of the rest fits.
+INSTANTIATE_TEST_SUITE_P(
+    CONSOLE, REPORTINGDeathTest,
+    testing::Values(REPORTCASE{"ShortPath", 12, true},
+                    REPORTCASE{"PathThatFillsTheReport",
+                               REPORTCAPACITY - 58 - 2 - 11, true},
+                    REPORTCASE{"PathOneByteTooLong",
+                               REPORTCAPACITY - 58 - 2 - 10, false}),
+    CASES::CASENAME<REPORTCASE>);
 
 }  // namespace
