@@ -79,6 +79,9 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
   // 62: the most frames that Windows XP and Server 2003 capture (those
   // skipped and those captured less than 63); the console's own frames and
   // the report's chain up to main need far fewer.
+  if (FRAMES.empty()) {
+    return 0;
+  }
   std::array<void*, 62> STACK{};
   const USHORT DEPTH = RtlCaptureStackBackTrace(
       0, static_cast<DWORD>(STACK.size()), STACK.data(), nullptr);

@@ -17,9 +17,9 @@
 namespace {
 
 // A few bytes composed in place: a number's digits, an address, a line, the
-// failure report. Only the first LENGTH bytes are ever read, so the storage is
-// left as it comes: zero-filling a line's worth for every line written costs
-// more than writing it.
+// failure report. Only the first LENGTH bytes are ever read, so a line's
+// storage is left as it comes rather than zero-filled for every line written;
+// a text that is returned, and so copied, is initialised.
 template <std::size_t CAPACITY>
 struct SMALLTEXT {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::array<char, CAPACITY> BYTES;
@@ -52,7 +52,7 @@ requires std::same_as<NUMBER, std::int32_t> ||
 auto TODECIMAL(NUMBER VALUE) noexcept {
   constexpr std::size_t MOSTDIGITS =
       std::numeric_limits<std::uint32_t>::digits10 + 1;
-  SMALLTEXT<MOSTDIGITS + 1> NUMERAL;
+  SMALLTEXT<MOSTDIGITS + 1> NUMERAL{};
   // The magnitude in unsigned arithmetic, where even that of the smallest
   // value is defined.
   auto MAGNITUDE = static_cast<std::uint32_t>(VALUE);

@@ -39,9 +39,12 @@ inline constexpr std::size_t LINECAPACITY = 4096;
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE);
 
-// What WRITELINE takes as a part: a text or a 32-bit integer.
+// What WRITELINE takes as a part: a text or a 32-bit integer, but not a
+// character or a truth value, which would be written as numbers.
 template <typename PART>
-concept WRITABLEPART = std::constructible_from<LINEPART, const PART&>;
+concept WRITABLEPART = std::constructible_from<LINEPART, const PART&> &&
+                       !std::same_as<PART, char> &&
+                       !std::same_as<PART, bool>;
 
 // Writes the parts in order, then the platform's line break; with no parts, an
 // empty line. All of it has reached standard output when it returns.

@@ -15,7 +15,7 @@ std::int32_t POINTSFOR(std::int32_t WRONGTRIES) {
 void SHOWQUESTION(const QUESTION& ASKED) {
   WRITELINE(ASKED.PROMPT);
   for (const auto& OPTION : ASKED.OPTIONS) {
-    if (&OPTION != ASKED.OPTIONS.begin()) {
+    if (&OPTION != &ASKED.OPTIONS.front()) {
       WRITELINE();
     }
     for (const std::string_view LINE : OPTION) {

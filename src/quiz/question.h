@@ -32,6 +32,6 @@ extern std::int32_t POINTS;
 // Writes the question and reads answers until one of ACCEPTED is typed,
 // writing "correct" or "WRONG CHEEKIn!!" after each and the whole question
 // again after a wrong one. Adds 3, 2, 1 or 0 points to POINTS for a right
-// answer after 0, 1, 2 or more wrong tries, which it counts in REPEATER.
+// answer after 0, 1, 2, or 3 and more wrong tries, which it counts in REPEATER.
 // Expects REPEATER to be 0.
 void ASKQUESTION(const QUESTION& ASKED);

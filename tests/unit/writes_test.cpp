@@ -17,6 +17,11 @@ namespace {
 
 using CASES::PrintTo;
 
+static_assert(WRITABLEPART<std::string_view> && WRITABLEPART<const char*> &&
+              WRITABLEPART<std::int32_t>);
+static_assert(!WRITABLEPART<char> && !WRITABLEPART<bool>,
+              "a character or a truth value would be written as a number");
+
 struct WRITESCASE {
   const char* NAME;
   std::function<void()> OPERATION;
