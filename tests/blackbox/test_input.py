@@ -74,10 +74,10 @@ class Input(unittest.TestCase):
         with running() as quiz:
             quiz.stdin.write(b"D\r")
             quiz.stdin.flush()
-            read_until(quiz.stdout.fileno(), b"correct", 20)
+            read_until(quiz.stdout.fileno(), b"correct")
             quiz.stdin.write(b"\nC\n")  # the LF belongs to the CR before it
             quiz.stdin.flush()
-            seen = read_until(quiz.stdout.fileno(), b"correct", 20)
+            seen = read_until(quiz.stdout.fileno(), b"correct")
             self.assertNotIn(b"WRONG", seen)
             quiz.stdin.close()
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)

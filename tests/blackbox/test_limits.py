@@ -52,8 +52,9 @@ def least(works, low, high, step):
 
 def in_parallel(run_one, limits):
     """RUN_ONE(limit) for every limit, on as many threads as there are
-    processors; the results in the order of LIMITS."""
-    with ThreadPoolExecutor(os.cpu_count() or 1) as pool:
+    processors that this process may use; the results in the order of
+    LIMITS."""
+    with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
         return list(pool.map(run_one, limits))
 
 
