@@ -259,8 +259,8 @@ def check_installed(main, debug, build_id):
         expect("libdw" not in libraries, "the installed program loads no libdw at start",
                libraries)
 
-        # The autopkgtest, as autopkgtest runs it: from the source tree, on
-        # the installed package.
+        # The autopkgtest's scripts, run as autopkgtest runs them: from the
+        # source tree, on the installed package.
         for test in autopkgtests():
             with tempfile.TemporaryDirectory() as scratch:
                 run([os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", test)],
@@ -438,19 +438,22 @@ def check_zip(directory):
         quiet = dict(env=environment, check=True, stdin=subprocess.DEVNULL,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "--persistent"], **quiet)
-        subprocess.run(wine + ["wineboot", "--init"], **quiet)
-        launcher = ["env"] + ["%s=%s" % item for item in environment.items()
-                              if os.environ.get(item[0]) != item[1]] + wine
-        harness.PROGRAM, harness.LAUNCHER = exe, launcher
-        harness.WINDOWS, harness.LINE_BREAK, harness.SOURCE_LINES = True, b"\r\n", False
-        play(b"\r\n")
-        failure_report()
-        blackbox(exe, "--launcher", shlex.join(launcher), "--target", "windows",
-                 "--no-source-lines", "--debug-file", debug,
-                 "--addr2line", "x86_64-w64-mingw32-addr2line",
-                 modules=("test_dialogue", "test_report", "test_faults"))
-        # The prefix goes with the folder, and its server with it.
-        subprocess.run(["wineserver", "--kill"], **dict(quiet, check=False))
+        try:
+            subprocess.run(wine + ["wineboot", "--init"], **quiet)
+            launcher = ["env"] + ["%s=%s" % item for item in environment.items()
+                                  if os.environ.get(item[0]) != item[1]] + wine
+            harness.PROGRAM, harness.LAUNCHER = exe, launcher
+            harness.WINDOWS, harness.LINE_BREAK, harness.SOURCE_LINES = True, b"\r\n", False
+            play(b"\r\n")
+            failure_report()
+            blackbox(exe, "--launcher", shlex.join(launcher), "--target", "windows",
+                     "--no-source-lines", "--debug-file", debug,
+                     "--addr2line", "x86_64-w64-mingw32-addr2line",
+                     modules=("test_dialogue", "test_report", "test_faults"))
+        finally:
+            # The prefix goes with the folder, and its server with it, however
+            # the check ends.
+            subprocess.run(["wineserver", "--kill"], **dict(quiet, check=False))
 
 
 # Two builds.
