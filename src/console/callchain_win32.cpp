@@ -60,9 +60,9 @@ std::uintptr_t PROGRAMFILEBASE = 0;
 void PREPARECALLCHAIN() noexcept {
   // The program file is read now: opening it takes memory of the system's
   // (the path that CreateFileW converts), which a report written for want of
-  // memory may not find.
-  // The module is the one that holds this code: the program, into which the
-  // console is linked (or, in a test, a DLL of this file).
+  // memory may not find. The module is the one that holds this code: the
+  // program, into which the console is linked (or, in a test, a DLL of this
+  // file).
   HMODULE HOLDER = nullptr;
   PROGRAMIMAGE =
       GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -76,12 +76,12 @@ void PREPARECALLCHAIN() noexcept {
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
-  // 62: the most frames that Windows XP and Server 2003 capture (those
-  // skipped and those captured less than 63); the console's own frames and
-  // the report's chain up to main need far fewer.
   if (FRAMES.empty()) {
     return 0;
   }
+  // 62: the most frames that Windows XP and Server 2003 capture (those
+  // skipped and those captured less than 63); the console's own frames and
+  // the report's chain up to main need far fewer.
   std::array<void*, 62> STACK{};
   const USHORT DEPTH = RtlCaptureStackBackTrace(
       0, static_cast<DWORD>(STACK.size()), STACK.data(), nullptr);

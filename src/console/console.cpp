@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <type_traits>
 
 #include "console/linereader.h"
@@ -42,6 +43,16 @@ void PUT(SMALLTEXT<CAPACITY>& COMPOSED, std::string_view ADDED) noexcept {
   const std::size_t TAKEN = std::min(ADDED.size(), ROOMLEFT(COMPOSED));
   std::memcpy(COMPOSED.BYTES.data() + COMPOSED.LENGTH, ADDED.data(), TAKEN);
   COMPOSED.LENGTH += TAKEN;
+}
+
+// The bytes of all the PIECES together.
+template <std::size_t COUNT>
+std::size_t TOTALSIZE(
+    const std::array<std::string_view, COUNT>& PIECES) noexcept {
+  return std::accumulate(PIECES.begin(), PIECES.end(), std::size_t{0},
+                         [](std::size_t TOTAL, std::string_view PIECE) {
+                           return TOTAL + PIECE.size();
+                         });
 }
 
 // A number in decimal, with a minus sign when negative: a score, a failure's
@@ -225,18 +236,17 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
     PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAMES[FRAME]))));
     const SOURCELINE& SOURCE = LINES[FRAME];
     const auto NUMBER = TODECIMAL(SOURCE.NUMBER);
-    const std::size_t SOURCETEXT =
-        std::string_view(" line ").size() + NUMBER.LENGTH +
-        std::string_view(" of ").size() + SOURCE.PATH.size();
-    const std::size_t STILLNEEDED = LINEBREAKBYTES.size() +
-                                    (FRAMECOUNT - FRAME - 1) * FRAMELINE +
-                                    LINEBREAKBYTES.size();
+    const std::array<std::string_view, 4> SOURCETEXT{" line ", VIEW(NUMBER),
+                                                     " of ", SOURCE.PATH};
+    // This frame's line break, the frames still to come and the empty line.
+    const std::size_t STILLNEEDED =
+        (FRAMECOUNT - FRAME - 1) * FRAMELINE + 2 * LINEBREAKBYTES.size();
     // A source that would leave the report no room for its form is left out.
-    if (SOURCE.NUMBER != 0 && SOURCETEXT + STILLNEEDED <= ROOMLEFT(REPORT)) {
-      PUT(REPORT, " line ");
-      PUT(REPORT, VIEW(NUMBER));
-      PUT(REPORT, " of ");
-      PUT(REPORT, SOURCE.PATH);
+    if (SOURCE.NUMBER != 0 &&
+        TOTALSIZE(SOURCETEXT) + STILLNEEDED <= ROOMLEFT(REPORT)) {
+      for (const std::string_view PIECE : SOURCETEXT) {
+        PUT(REPORT, PIECE);
+      }
     }
     PUT(REPORT, LINEBREAKBYTES);
   }
