@@ -140,11 +140,6 @@ void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK,
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
 
-constexpr std::int32_t CLEARINGLINES = 300;
-
-// The report shows at most this many frames of the call chain.
-constexpr std::size_t REPORTFRAMES = 10;
-
 // The report's storage, held from the start: when memory has run out, none
 // may be had, and the stack may be short too.
 std::array<std::uintptr_t, REPORTFRAMES> REPORTEDFRAMES{};

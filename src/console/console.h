@@ -20,6 +20,10 @@
 // the process with a signal.
 void PREPARECONSOLE() noexcept;
 
+// A failure report shows at most this many frames of the call chain, from the
+// failing place outward.
+inline constexpr std::size_t REPORTFRAMES = 10;
+
 // The last line read by READANSWER, without its line ending. The quiz defines
 // it; READANSWER replaces its whole content.
 extern std::string ANSWER;
@@ -64,6 +68,10 @@ template <WRITABLEPART... PARTS>
 // exit status 0.
 [[gnu::noinline]] void READANSWER();
 
-// Scrolls the screen clear with exactly 300 empty lines, each an empty
-// WRITELINE of its own, so that a failure stops it after the lines written.
+// How many empty lines CLEARSCREEN writes.
+inline constexpr std::int32_t CLEARINGLINES = 300;
+
+// Scrolls the screen clear with exactly CLEARINGLINES empty lines, each an
+// empty WRITELINE of its own, so that a failure stops it after the lines
+// written.
 [[gnu::noinline]] void CLEARSCREEN();

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         WRITECASE{"ClearScreen", [] { CLEARSCREEN(); },
                   [] {
                     std::string LINES;
-                    for (int LINE = 0; LINE < 300; ++LINE) {
+                    for (int LINE = 0; LINE < CLEARINGLINES; ++LINE) {
                       LINES += BREAK;
                     }
                     return LINES;
@@ -165,15 +165,15 @@ MATCHER_P2(ISNESTEDREPORT, CODE, FRAMES,
   return true;
 }
 
-// A chain deeper than the report shows: its ten innermost frames, from the
-// failing call outward.
-TEST(REPORTDeathTest, ShowsTheTenInnermostFramesOfADeeperChain) {
+// A chain deeper than the report shows: its REPORTFRAMES innermost frames,
+// from the failing call outward.
+TEST(REPORTDeathTest, ShowsTheInnermostFramesOfADeeperChain) {
   EXPECT_EXIT(
       {
         SENDOUTPUTNOWHERE();
-        NESTEDCALLS<12>();
+        NESTEDCALLS<REPORTFRAMES + 2>();
       },
-      ExitedWithCode(101), ISNESTEDREPORT(101, 10));
+      ExitedWithCode(101), ISNESTEDREPORT(101, REPORTFRAMES));
 }
 
 struct READCASE {

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { WRITEPROMPT("Would you like to play again, yes/no?"); },
                    {"Would you like to play again, yes/no?"}},
         WRITESCASE{"ClearScreenOneWritePerLine", [] { CLEARSCREEN(); },
-                   std::vector<std::string>(300, "\n")},
+                   std::vector<std::string>(CLEARINGLINES, "\n")},
         // A line that fills the buffer exactly, its line break included.
         WRITESCASE{"LineOfTheBuffersSize",
                    [] { WRITELINE(XS(LINECAPACITY - 1)); },
