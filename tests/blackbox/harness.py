@@ -15,7 +15,7 @@ import tempfile
 import termios
 import time
 
-from model import transcript
+from model import REPORT_FRAMES, transcript
 
 # fcntl's F_GETPIPE_SZ, which Python names only from 3.10 on.
 F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
@@ -273,7 +273,7 @@ def report_pattern(line_break):
     return re.compile(
         rb"Runtime error (?P<code>\d+) at (?P<place>" + ADDRESS + rb")" + br
         + rb"(?P<frames>(?:  " + ADDRESS + rb"(?: line \d+ of [^\r\n]+)?" + br
-        + rb"){1,10})" + br + rb"\Z")
+        + rb"){1,%d})" % REPORT_FRAMES + br + rb"\Z")
 
 
 def check_report(test, finished, code):

@@ -12,7 +12,10 @@ INSTRUCTIONS = (b"If you get a question right first, you get 3 points, second tr
 REPLAY_PROMPT = b"Would you like to play again, yes/no?"
 RIGHT = b"correct"
 WRONG = b"WRONG CHEEKIn!!"
+# The empty lines of each clearing of the screen.
 CLEARING_LINES = 300
+# The most frames of the call chain that a failure report shows.
+REPORT_FRAMES = 10
 
 # (prompt, options with their lines, accepted answers)
 QUESTIONS = [
@@ -63,14 +66,27 @@ QUESTIONS = [
 # The upper-case letters that answer every question at the first try.
 PERFECT = [b"D", b"C", b"A", b"D", b"A", b"B", b"D", b"A", b"D", b"A"]
 
+# The number of the last question, which no clearing follows.
+LAST_QUESTION = len(QUESTIONS)
+
 # The points of a question answered at the first try, and of a whole game
 # answered so.
 MOST_POINTS = 3
 MAXIMUM = MOST_POINTS * len(QUESTIONS)
 
+# The instructions name the count of questions in words.
+COUNTS = (b"no one two three four five six seven eight nine ten eleven twelve thirteen"
+          b" fourteen fifteen sixteen seventeen eighteen nineteen twenty").split()
+
+assert len(PERFECT) == len(QUESTIONS) and all(
+    letter in accepted for letter, (_, _, accepted) in zip(PERFECT, QUESTIONS)), \
+    "PERFECT answers each question right"
+assert b" There are %s questions," % COUNTS[len(QUESTIONS)] in INSTRUCTIONS, \
+    "the instructions tell how many questions a game has"
+
 
 def question_lines(number):
-    """The lines that show question NUMBER (1 to 10) once."""
+    """The lines that show question NUMBER (1 to LAST_QUESTION) once."""
     prompt, options, _ = QUESTIONS[number - 1]
     lines = [prompt]
     for index, option in enumerate(options):
@@ -148,10 +164,19 @@ def transcript(answers, line_break=b"\n"):
     return b"".join(writes(answers, line_break))
 
 
-def game(wrong_tries=(0,) * 10, reply=b"no", wrong_answer=b"x"):
-    """The answers of one game with the given number of wrong tries on each
-    question, then the reply to the replay prompt."""
+def every_question(tries):
+    """TRIES wrong tries on every question, as game() takes them."""
+    return dict.fromkeys(range(1, LAST_QUESTION + 1), tries)
+
+
+def game(wrong=None, reply=b"no", wrong_answer=b"x"):
+    """The answers of one game, then the reply to the replay prompt. WRONG
+    maps a question's number to the wrong tries before its right answer
+    ({3: 2}: question 3 answered wrong twice); every other question is
+    answered right at the first try."""
+    wrong = wrong or {}
+    assert set(wrong) <= set(range(1, LAST_QUESTION + 1)), "no such question: %s" % wrong
     answers = []
-    for tries, right in zip(wrong_tries, PERFECT):
-        answers += [wrong_answer] * tries + [right]
+    for number, right in enumerate(PERFECT, 1):
+        answers += [wrong_answer] * wrong.get(number, 0) + [right]
     return answers + [reply]

@@ -4,7 +4,8 @@ import unittest
 
 import harness
 from harness import check_dialogue, lines
-from model import MAXIMUM, MOST_POINTS, PERFECT, game, points_for, score_line
+from model import (CLEARING_LINES, INSTRUCTIONS, LAST_QUESTION, MAXIMUM, MOST_POINTS, QUESTIONS,
+                   every_question, game, points_for, score_line)
 
 
 class Dialogue(unittest.TestCase):
@@ -19,16 +20,17 @@ class Dialogue(unittest.TestCase):
         br = harness.LINE_BREAK
         self.assertIn(br.join([b"C. CASE OF dank", b"", b"D. CASE OF ", b"dank", b"correct"]),
                       out, "question 8 ends with its two-line option D")
-        self.assertTrue(out.endswith(b"yes/no?" + br * 300))
+        self.assertTrue(out.endswith(b"yes/no?" + br * CLEARING_LINES))
 
     def test_wrong_tries_on_every_question_lower_the_score(self):
-        tries = (0, 1, 2, 3, 4, 0, 1, 2, 3, 7)
-        out = self.play(game(wrong_tries=tries))
-        self.assertIn(score_line(sum(map(points_for, tries))), out)
-        self.assertEqual(out.count(b"WRONG CHEEKIn!!"), sum(tries))
+        tries = {2: 1, 3: 2, 4: 3, 5: 4, 7: 1, 8: 2, 9: 3, LAST_QUESTION: 7}
+        out = self.play(game(wrong=tries))
+        lost = sum(MOST_POINTS - points_for(wrong) for wrong in tries.values())
+        self.assertIn(score_line(MAXIMUM - lost), out)
+        self.assertEqual(out.count(b"WRONG CHEEKIn!!"), sum(tries.values()))
 
     def test_every_question_at_the_fourth_try_scores_0(self):
-        out = self.play(game(wrong_tries=(MOST_POINTS,) * len(PERFECT), wrong_answer=b""))
+        out = self.play(game(wrong=every_question(MOST_POINTS), wrong_answer=b""))
         self.assertIn(score_line(0), out)
 
     def test_every_reply_but_no_plays_again_without_the_banner(self):
@@ -37,15 +39,15 @@ class Dialogue(unittest.TestCase):
         answers = []
         for reply in replies:
             answers += game(reply=reply)
-        answers += game(wrong_tries=(1,) * len(PERFECT))
+        answers += game(wrong=every_question(1))
         out = self.play(answers)
         self.assertEqual(out.count(b"Welcome to the programming review test!"), 1)
-        self.assertEqual(out.count(b"There are ten questions, good luck!"), len(replies) + 1)
+        self.assertEqual(out.count(INSTRUCTIONS), len(replies) + 1)
         self.assertEqual(out.count(score_line(MAXIMUM)), len(replies))
-        self.assertEqual(out.count(score_line(MAXIMUM - len(PERFECT))), 1)
+        self.assertEqual(out.count(score_line(MAXIMUM - len(QUESTIONS))), 1)
 
     def test_score_starts_again_from_0_in_a_new_game(self):
-        out = self.play(game(reply=b"yes") + game(wrong_tries=(MOST_POINTS,) * len(PERFECT)))
+        out = self.play(game(reply=b"yes") + game(wrong=every_question(MOST_POINTS)))
         self.assertEqual(out.count(score_line(MAXIMUM)), 1)
         self.assertEqual(out.count(score_line(0)), 1)
 

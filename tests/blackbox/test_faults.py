@@ -9,7 +9,7 @@ import unittest
 
 import harness
 from harness import check_dialogue, check_report, lines, read_until, run, running
-from model import game
+from model import LAST_QUESTION, game, question_lines
 
 class Faults(unittest.TestCase):
 
@@ -30,7 +30,7 @@ class Faults(unittest.TestCase):
 
     def test_a_reader_gone_during_the_run_fails_with_101(self):
         with running() as quiz:
-            read_until(quiz.stdout.fileno(), b"D. length")
+            read_until(quiz.stdout.fileno(), question_lines(1)[-1])
             quiz.stdout.close()
             _, err = quiz.communicate(lines(game()), timeout=harness.TIMEOUT)
         check_report(self, subprocess.CompletedProcess(quiz.args, quiz.returncode, b"", err), 101)
@@ -82,7 +82,7 @@ class Faults(unittest.TestCase):
         # read and write first interrupted by a signal, or first told that a
         # stream that blocks would block, and both, with the wait that
         # follows interrupted too.
-        answers = game(wrong_tries=(1, 0, 2, 0, 0, 0, 0, 0, 0, 1), reply=b"yes") + game()
+        answers = game(wrong={1: 1, 3: 2, LAST_QUESTION: 1}, reply=b"yes") + game()
         for fault in ["write-a-few-bytes", "write-one-byte", "read-one-byte",
                       "interrupt-every-call", "would-block-every-call",
                       "would-block-every-call,interrupt-every-call"]:

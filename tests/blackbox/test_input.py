@@ -7,7 +7,7 @@ import unittest
 import harness
 from harness import (check_dialogue, expect_waiting, lines, read_until, running,
                      wait_until_full)
-from model import PERFECT, answers_in, game, transcript
+from model import PERFECT, answers_in, game, question_lines, transcript
 
 # The quiz reads its input in blocks of this many bytes.
 BLOCK = 64 * 1024
@@ -30,7 +30,7 @@ class Input(unittest.TestCase):
         check_dialogue(self, stdin_bytes, answers)
 
     def test_lf_cr_lf_and_a_lone_cr_each_end_a_line(self):
-        answers = game(wrong_tries=(1, 0, 2, 0, 0, 1, 0, 0, 1, 0))
+        answers = game(wrong={1: 1, 3: 2, 6: 1, 9: 1})
         for ending in (b"\n", b"\r\n", b"\r"):
             with self.subTest(ending=ending):
                 self.check(lines(answers, ending), answers)
@@ -106,7 +106,7 @@ class Input(unittest.TestCase):
             with os.fdopen(quiz_in_w, "wb") as to_quiz, os.fdopen(quiz_out_r, "rb") as from_quiz:
                 # The first question is out, and the quiz has found no
                 # answer yet: it waits for one.
-                seen = read_until(from_quiz.fileno(), b"D. length")
+                seen = read_until(from_quiz.fileno(), question_lines(1)[-1])
                 expect_waiting(self, quiz, "for input")
                 to_quiz.write(lines(answers))
                 to_quiz.close()

@@ -11,7 +11,7 @@ import unittest
 
 import harness
 from harness import check_report, lines, run
-from model import REPLAY_PROMPT, WRONG, game, question_lines, transcript
+from model import CLEARING_LINES, REPLAY_PROMPT, WRONG, game, question_lines, transcript
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FRAME = re.compile(rb"  \$(?P<address>[0-9A-F]{16})(?: line (?P<line>\d+) of (?P<path>.+))?")
@@ -32,7 +32,7 @@ PLACES = [
      [("src/quiz/question.cpp", "WRITELINE();"), IN_ASKQUESTION, IN_PLAYGAME, MAIN]),
     ("wrong answer", [b"x"] + game(), WRONG,
      [("src/quiz/question.cpp", 'WRITELINE("WRONG CHEEKIn!!");'), IN_PLAYGAME, MAIN]),
-    ("clearing between questions", game(), harness.LINE_BREAK * 300 + question_lines(2)[0],
+    ("clearing between questions", game(), harness.LINE_BREAK * CLEARING_LINES + question_lines(2)[0],
      [("src/quiz/main.cpp", "CLEARSCREEN();"), MAIN]),
     ("replay prompt", game(), REPLAY_PROMPT,
      [("src/quiz/main.cpp", "WRITEPROMPT("), MAIN]),

@@ -6,7 +6,7 @@ import unittest
 
 import harness
 from harness import expect_waiting, lines, on_terminal, read_until, rest_of, screen_text
-from model import MAXIMUM, PERFECT, score_line
+from model import CLEARING_LINES, MAXIMUM, PERFECT, question_lines, score_line
 
 
 class Terminal(unittest.TestCase):
@@ -18,7 +18,7 @@ class Terminal(unittest.TestCase):
                 quiz, controller):
             # The answers are typed once the quiz is up; Enter sends a
             # carriage return, which the terminal passes on as the line's end.
-            screen = read_until(controller, b"D. length")
+            screen = read_until(controller, question_lines(1)[-1])
             os.write(controller, lines(PERFECT, b"\r"))
             screen += read_until(controller, b"Would you like to play again, yes/no?")
             self.assertTrue(screen_text(screen).endswith(
@@ -26,4 +26,4 @@ class Terminal(unittest.TestCase):
             expect_waiting(self, quiz, "for the reply")
             os.write(controller, b"no\r")
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-            self.assertEqual(screen_text(rest_of(controller)), b"no\r\n" + b"\r\n" * 300)
+            self.assertEqual(screen_text(rest_of(controller)), b"no\r\n" + b"\r\n" * CLEARING_LINES)

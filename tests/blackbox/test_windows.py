@@ -9,7 +9,7 @@ import unittest
 import harness
 from harness import (check_dialogue, check_report, lines, on_terminal, read_until, receive_until,
                      rest_of, run, screen_text)
-from model import MAXIMUM, PERFECT, game, score_line
+from model import LAST_QUESTION, MAXIMUM, PERFECT, game, question_lines, score_line
 
 
 def launched(mode):
@@ -27,7 +27,7 @@ class Pipes(unittest.TestCase):
 
     @harness.windows_only
     def test_answers_as_messages_make_a_whole_game(self):
-        self.check_dialogue("messages", game(wrong_tries=(1, 0, 2, 0, 0, 0, 0, 0, 0, 1)))
+        self.check_dialogue("messages", game(wrong={1: 1, 3: 2, LAST_QUESTION: 1}))
 
     @harness.windows_only
     def test_a_message_longer_than_a_read_is_read_whole(self):
@@ -118,7 +118,7 @@ class Console(unittest.TestCase):
     def check_typed_fullwidth_d_is_wrong(self, argv, shown_first):
         with at_console(argv) as (quiz, controller):
             screen = Screen(controller)
-            self.assertIn(shown_first, screen_text(screen.wait_for(b"D. length")))
+            self.assertIn(shown_first, screen_text(screen.wait_for(question_lines(1)[-1])))
             os.write(controller, FULLWIDTH_D + b"\r")
             answered = b""
             while b"correct" not in answered and b"WRONG" not in answered:
@@ -126,7 +126,7 @@ class Console(unittest.TestCase):
             self.assertIn(b"WRONG CHEEKIn!!\r\n", screen_text(answered))
             self.assertNotIn(b"correct", answered)
             # The first question stands again.
-            screen.wait_for(b"D. length")
+            screen.wait_for(question_lines(1)[-1])
             os.write(controller, lines(PERFECT, b"\r"))
             screen.wait_for(score_line(MAXIMUM - 1))
             screen.wait_for(b"yes/no?")
@@ -162,14 +162,14 @@ class Console(unittest.TestCase):
     def check_control_z_then_enter_ends_the_input(self, argv):
         with at_console(argv) as (quiz, controller):
             screen = Screen(controller)
-            screen.wait_for(b"D. length")
+            screen.wait_for(question_lines(1)[-1])
             # The answer before Ctrl+Z counts; then the input has ended.
             os.write(controller, b"D\x1a\r")
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
             rest = screen_text(bytes(screen.received[screen.seen:]) + rest_of(controller))
         self.assertIn(b"correct\r\n", rest)
         # The second question, and then nothing more.
-        self.assertTrue(rest.rstrip().endswith(b"D. I have no idea"), rest[-200:])
+        self.assertTrue(rest.rstrip().endswith(question_lines(2)[-1]), rest[-200:])
 
     @harness.windows_only
     def test_control_z_then_enter_at_the_console_ends_the_input(self):

@@ -10,7 +10,7 @@ import unittest
 
 import harness
 from harness import lines, run
-from model import game, writes
+from model import CLEARING_LINES, LAST_QUESTION, game, writes
 
 # A write as strace -xx shows it: every byte in hexadecimal.
 WRITE = re.compile(r'^(?:\d+ +)?write\((\d+), "((?:\\x[0-9a-f]{2})*)"(\.\.\.)?, \d+\) += (-?\d+)')
@@ -45,10 +45,10 @@ class Writes(unittest.TestCase):
 
     @harness.posix_only
     def test_each_line_and_prompt_is_one_write_of_its_own(self):
-        # A perfect game; then wrong answers, a replay and the 300 empty
-        # lines of each clearing.
+        # A perfect game; then wrong answers, the last question's too, a
+        # replay and the empty lines of each clearing.
         for answers in (game(),
-                        game(wrong_tries=(0, 1, 2, 3, 0, 0, 0, 0, 0, 1), reply=b"yes") + game()):
+                        game(wrong={2: 1, 3: 2, 4: 3, LAST_QUESTION: 1}, reply=b"yes") + game()):
             with self.subTest(answers=len(answers)):
                 status, out = traced_writes(answers)
                 self.assertEqual(status, 0)

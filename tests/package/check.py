@@ -46,8 +46,9 @@ sys.path.insert(0, BLACKBOX)
 import harness  # noqa: E402
 import model  # noqa: E402
 
-# Scores of 30 and of 2 + 3 + 1 + 3 * 7 = 27, then a reply of "no".
-ANSWERS = model.game((1, 0, 2, 0, 0, 0, 0, 0, 0, 0), reply=b"yes") + model.game()
+# A game of wrong tries, on the first question and twice on the third, a
+# replay, a perfect game and a reply of "no".
+ANSWERS = model.game({1: 1, 3: 2}, reply=b"yes") + model.game()
 
 
 class Failure(Exception):
