@@ -6,9 +6,7 @@ import functools
 import os
 import pty
 import re
-import resource
 import select
-import signal
 import struct
 import subprocess
 import tempfile
@@ -69,14 +67,6 @@ def read_error_code(posix_errno):
     return None if WINDOWS else posix_errno
 
 
-def keep_file_size_signal_off():
-    """Under an emulator the quiz's writes are the emulator's own, and a file
-    at its size limit must fail them as it does the quiz's: Windows has no
-    such signal."""
-    if LAUNCHER:
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-
-
 def environment(sanitizer_option, **variables):
     """This process's environment with VARIABLES added, and, when the
     program runs under AddressSanitizer, SANITIZER_OPTION added to its
@@ -102,20 +92,6 @@ def with_fault(fault):
         # of the environment as it is.)
         return environment("", QEMU_SET_ENV="LD_PRELOAD=" + FAULT_SHIM, FAULTSHIM=fault)
     return environment("verify_asan_link_order=0", LD_PRELOAD=FAULT_SHIM, FAULTSHIM=fault)
-
-
-def memory_limit(size):
-    """The options of run() that give the quiz an address space of SIZE
-    bytes. qemu-user ignores a program's own RLIMIT_AS, which would bind the
-    emulator's memory too, and has a limit of its own on the emulated
-    program's address space."""
-    if LAUNCHER:
-        return {"env": environment("", QEMU_RESERVED_VA=str(size))}
-
-    def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (size, size))
-
-    return {"preexec_fn": limit}
 
 
 def leave_room(output):
@@ -145,6 +121,44 @@ def run(stdin_bytes=b"", argv=None, **options):
     if "stdin" not in options:
         options["input"] = stdin_bytes
     return subprocess.run(argv or command(), timeout=TIMEOUT, **options)
+
+
+def limited(limits, stdin_bytes=b"", **options):
+    """Runs the quiz as run() does, under the resource LIMITS: prlimit's
+    names for them ("as", "stack", "fsize") and their values. prlimit sets
+    them and then runs the quiz, so that tests may run many at once from
+    threads. Under qemu-user, whose own memory a limit on the address space
+    would bind, that limit is the emulator's on the emulated program's
+    (QEMU_RESERVED_VA). Under an emulator the quiz's writes are the
+    emulator's own, and a file at its size limit must fail them as it does
+    the quiz's, with no signal: Windows has none."""
+    limits = dict(limits)
+    argv = []
+    if LAUNCHER and not WINDOWS and "as" in limits:
+        options["env"] = dict(options.get("env") or os.environ,
+                              QEMU_RESERVED_VA=str(limits.pop("as")))
+    if LAUNCHER and "fsize" in limits:
+        argv = ["env", "--ignore-signal=XFSZ"]
+    argv += ["prlimit"] + ["--%s=%d" % limit for limit in limits.items()] + ["--"] + command()
+    return run(stdin_bytes, argv=argv, **options)
+
+
+def fail_output_at(answers, marker, limits=None, env=None):
+    """Runs the quiz on ANSWERS, under LIMITS and in ENV as limited() takes
+    them, with its output into a file that cannot grow past MARKER: a byte
+    offset in the output, or the text that would start there. Returns the
+    finished run, with what the file holds as its stdout, and what the file
+    must hold: the output up to MARKER, after the room left for the
+    emulator."""
+    expected = transcript(answers, LINE_BREAK)
+    offset = marker if isinstance(marker, int) else expected.index(marker)
+    with tempfile.TemporaryFile() as output:
+        room = leave_room(output)
+        finished = limited(dict(limits or {}, fsize=room + offset), lines(answers),
+                           stdout=output, env=env)
+        output.seek(0)
+        finished.stdout = output.read()
+    return finished, bytes(room) + expected[:offset]
 
 
 def start(argv=None, **options):

@@ -51,8 +51,7 @@ class Faults(unittest.TestCase):
             self.skipTest("AddressSanitizer ends the process itself when memory runs out")
 
         with open("/dev/zero", "rb") as zeros:
-            finished = run(stdin=zeros, stdout=subprocess.DEVNULL,
-                           **harness.memory_limit(256 << 20))
+            finished = harness.limited({"as": 256 << 20}, stdin=zeros, stdout=subprocess.DEVNULL)
         check_report(self, finished, 203)
 
     @harness.posix_only

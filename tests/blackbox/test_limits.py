@@ -5,12 +5,11 @@ effort where memory is short, and must be there whatever the stack limit."""
 
 import os
 import subprocess
-import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 import harness
-from harness import check_report, lines
+from harness import check_report, fail_output_at, limited, lines
 from model import game, question_lines, transcript
 
 KIB = 1024
@@ -20,21 +19,6 @@ MIB = 1024 * KIB
 def under_qemu():
     """Whether the POSIX program runs under qemu-user."""
     return bool(harness.LAUNCHER) and not harness.WINDOWS
-
-
-def limited(limits, stdin_bytes=b"", **options):
-    """Runs the quiz with the resource LIMITS (prlimit's options and values)
-    and returns the finished run, with the options of harness.run. prlimit
-    sets them and then runs the quiz, so that the tests can run many at once
-    from threads. Under qemu-user, whose own memory an address-space limit
-    would bind, that limit is qemu's on the emulated program's address space
-    (QEMU_RESERVED_VA)."""
-    limits = dict(limits)
-    if under_qemu() and "as" in limits:
-        options["env"] = dict(options.get("env") or os.environ,
-                              QEMU_RESERVED_VA=str(limits.pop("as")))
-    argv = ["prlimit"] + ["--%s=%d" % limit for limit in limits.items()] + ["--"] + harness.command()
-    return harness.run(stdin_bytes, argv=argv, **options)
 
 
 def least(works, low, high, step):
@@ -153,18 +137,14 @@ class Limits(unittest.TestCase):
         start = least(plays, 0, 8 * MIB, KIB) + 16 * KIB
         self.assertLess(start, 256 * KIB, "the quiz needs more stack than it should")
         limits = list(range(start, 512 * KIB, 4 * KIB)) + list(range(512 * KIB, 8 * MIB + 1, 256 * KIB))
-        offset = expected.index(question_lines(2)[0])
 
         def run_one(limit):
             with open(os.devnull, "rb") as nothing, open("/dev/full", "wb") as full:
                 at_first = limited({"stack": limit}, stdin=nothing, stdout=full)
-            with tempfile.TemporaryFile() as output:
-                deep = limited({"stack": limit, "fsize": offset}, lines(answers), stdout=output)
-                output.seek(0)
-                return at_first, deep, output.read()
+            return (at_first,) + fail_output_at(answers, question_lines(2)[0], {"stack": limit})
 
-        for limit, (at_first, deep, written) in zip(limits, in_parallel(run_one, limits)):
+        for limit, (at_first, deep, due) in zip(limits, in_parallel(run_one, limits)):
             with self.subTest(stack_kib=limit // KIB):
                 self.assertEqual(len(check_report(self, at_first, 101)), 1)
                 self.assertEqual(len(check_report(self, deep, 101)), 4)
-                self.assertEqual(written, expected[:offset])
+                self.assertEqual(deep.stdout, due)

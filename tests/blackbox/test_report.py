@@ -4,14 +4,12 @@ its callers out to main, with source lines where the build knows them."""
 import errno
 import os
 import re
-import resource
 import subprocess
-import tempfile
 import unittest
 
 import harness
-from harness import check_report, lines, run
-from model import CLEARING_LINES, REPLAY_PROMPT, WRONG, game, question_lines, transcript
+from harness import check_report, run
+from model import CLEARING_LINES, REPLAY_PROMPT, WRONG, game, question_lines
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FRAME = re.compile(rb"  \$(?P<address>[0-9A-F]{16})(?: line (?P<line>\d+) of (?P<path>.+))?")
@@ -41,33 +39,14 @@ PLACES = [
 ]
 
 
-def limit_file_size(size):
-    def limit():
-        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
-        harness.keep_file_size_signal_off()
-    return limit
-
-
 class Report(unittest.TestCase):
-
-    def fail_at(self, answers, marker):
-        """Runs the quiz with output into a file that cannot take the output
-        past MARKER (a byte offset, or the text that would start there) and
-        returns the finished run."""
-        expected = transcript(answers, harness.LINE_BREAK)
-        offset = marker if isinstance(marker, int) else expected.index(marker)
-        with tempfile.TemporaryFile() as output:
-            room = harness.leave_room(output)
-            finished = run(lines(answers), stdout=output,
-                           preexec_fn=limit_file_size(room + offset))
-            output.seek(0)
-            self.assertEqual(output.read(), bytes(room) + expected[:offset])
-        return finished
 
     def failing_run(self, answers, marker):
         if answers is None:
             return run(stdin=None, preexec_fn=lambda: os.close(0))
-        return self.fail_at(answers, marker)
+        finished, due = harness.fail_output_at(answers, marker)
+        self.assertEqual(finished.stdout, due)
+        return finished
 
     def test_the_chain_starts_at_the_failing_call_and_ends_at_main(self):
         for name, answers, marker, chain in PLACES:

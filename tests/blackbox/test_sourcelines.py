@@ -9,24 +9,20 @@ import tempfile
 import unittest
 
 import harness
-from harness import check_report, lines, running, wait_until_blocked
-from model import game, question_lines, transcript
-from test_limits import limited
+from harness import check_report, running, wait_until_blocked
+from model import game, question_lines
 
 SOURCE_LINE = re.compile(rb" line \d+ of [^\r\n]+")
 
 
-def fail_four_calls_deep(env=None):
-    """Runs a game whose output fails at the second question's first line,
-    four calls deep, and returns the finished run."""
-    answers = game()
-    offset = transcript(answers, harness.LINE_BREAK).index(question_lines(2)[0])
-    with tempfile.TemporaryFile() as output:
-        room = harness.leave_room(output)
-        return limited({"fsize": room + offset}, lines(answers), stdout=output, env=env)
-
-
 class SourceLines(unittest.TestCase):
+
+    def fail_four_calls_deep(self, env=None):
+        """Runs a game whose output fails at the second question's first
+        line, four calls deep, in ENV, and returns the finished run."""
+        finished, due = harness.fail_output_at(game(), question_lines(2)[0], env=env)
+        self.assertEqual(finished.stdout, due)
+        return finished
 
     # Under qemu-user the maps are those of qemu, which maps the emulated
     # program's libraries as files of its own beside its own libraries,
@@ -43,7 +39,7 @@ class SourceLines(unittest.TestCase):
 
     @harness.needs(lambda: harness.FAKE_LIBDW, "a build with libdw only")
     def test_a_lookup_asks_no_debug_information_server(self):
-        finished = fail_four_calls_deep(harness.environment(
+        finished = self.fail_four_calls_deep(harness.environment(
             "", LD_LIBRARY_PATH=harness.FAKE_LIBDW, DEBUGINFOD_URLS="http://127.0.0.1:9"))
         self.assertEqual(finished.returncode, 101)
         self.assertEqual(SOURCE_LINE.findall(finished.stderr), [b" line 1 of fake.cpp"] * 4,
@@ -51,7 +47,7 @@ class SourceLines(unittest.TestCase):
 
     @harness.needs(lambda: harness.FAKE_LIBDW, "a build with libdw only")
     def test_a_lookup_that_fails_leaves_the_report_whole(self):
-        plain = fail_four_calls_deep()
+        plain = self.fail_four_calls_deep()
         self.assertEqual(len(check_report(self, plain, 101)), 4)
         addresses_only = SOURCE_LINE.sub(b"", plain.stderr)
         with tempfile.TemporaryDirectory() as folder:
@@ -71,7 +67,7 @@ class SourceLines(unittest.TestCase):
                     variables = {"LD_LIBRARY_PATH": library}
                     if way:
                         variables["FAKELIBDW"] = way
-                    finished = fail_four_calls_deep(harness.environment("", **variables))
+                    finished = self.fail_four_calls_deep(harness.environment("", **variables))
                     self.assertEqual(finished.returncode, 101)
                     # The header and the same four frames, and nothing else.
                     self.assertEqual(SOURCE_LINE.sub(b"", finished.stderr), addresses_only)
