@@ -9,9 +9,11 @@ import re
 import select
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
+import unittest
 
 from model import REPORT_FRAMES, transcript
 
@@ -60,6 +62,26 @@ def needs(available, reason):
 posix_only = needs(lambda: not WINDOWS, "a POSIX build only")
 windows_only = needs(lambda: WINDOWS_LAUNCHER, "a Windows build with its launcher only")
 
+# What the harness takes from Linux, the system that runs the tests: a
+# process's state and maps in /proc, prlimit, the size of a pipe
+# (F_GETPIPE_SZ), the processors that this process may use
+# (sched_getaffinity) and LD_PRELOAD. Only the helpers marked linux_facility
+# use them; where the tests run on another system, a test that calls one is
+# skipped.
+LINUX_HOST = sys.platform.startswith("linux")
+
+
+def linux_facility(helper):
+    """Marks a HELPER that uses what only Linux has: on another system the
+    test that calls it is skipped."""
+    @functools.wraps(helper)
+    def gated(*args, **kwargs):
+        if not LINUX_HOST:
+            raise unittest.SkipTest("%s needs Linux to run the tests on" % helper.__name__)
+        return helper(*args, **kwargs)
+
+    return gated
+
 
 def read_error_code(posix_errno):
     """The code of a rejected read: the POSIX error number, or None for
@@ -78,6 +100,7 @@ def environment(sanitizer_option, **variables):
     return changed
 
 
+@linux_facility
 def with_fault(fault):
     """The environment in which the program's system calls fail as FAULT
     (see faultshim.cpp) says; None where the shim is not built. The
@@ -123,6 +146,7 @@ def run(stdin_bytes=b"", argv=None, **options):
     return subprocess.run(argv or command(), timeout=TIMEOUT, **options)
 
 
+@linux_facility
 def limited(limits, stdin_bytes=b"", **options):
     """Runs the quiz as run() does, under the resource LIMITS: prlimit's
     names for them ("as", "stack", "fsize") and their values. prlimit sets
@@ -185,6 +209,7 @@ def running(**options):
                 stream.close()
 
 
+@linux_facility
 def wait_until_blocked(process):
     """Waits until PROCESS sleeps in a system call, as Linux shows in its
     state, and returns True; returns False when it ends first. Under qemu-user
@@ -207,6 +232,20 @@ def wait_until_blocked(process):
     raise AssertionError("the program never waited")
 
 
+@linux_facility
+def loaded_files(process):
+    """The names, without their folders, of the files that PROCESS has
+    mapped into its memory: its program and libraries."""
+    with open("/proc/%d/maps" % process.pid) as maps:
+        return sorted({os.path.basename(mapping.split()[-1]) for mapping in maps if "/" in mapping})
+
+
+@linux_facility
+def usable_processors():
+    """How many processors this process may run on."""
+    return len(os.sched_getaffinity(0))
+
+
 def expect_waiting(test, process, what):
     """Expects PROCESS to be waiting, for WHAT, in a system call; where its
     state cannot be seen (under wine), says that this goes unchecked."""
@@ -216,6 +255,7 @@ def expect_waiting(test, process, what):
     test.assertTrue(wait_until_blocked(process), "the quiz waits " + what)
 
 
+@linux_facility
 def wait_until_full(pipe_fd):
     """Waits until the pipe whose reading end is PIPE_FD has no room for
     another line of the quiz's."""

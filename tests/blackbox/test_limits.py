@@ -38,7 +38,7 @@ def in_parallel(run_one, limits):
     """RUN_ONE(limit) for every limit, on as many threads as there are
     processors that this process may use; the results in the order of
     LIMITS."""
-    with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+    with ThreadPoolExecutor(harness.usable_processors()) as pool:
         return list(pool.map(run_one, limits))
 
 

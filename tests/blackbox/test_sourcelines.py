@@ -31,9 +31,7 @@ class SourceLines(unittest.TestCase):
     def test_libdw_is_not_loaded_before_a_report(self):
         with running() as quiz:
             self.assertTrue(wait_until_blocked(quiz), "the quiz waits for its first answer")
-            with open("/proc/%d/maps" % quiz.pid) as maps:
-                loaded = sorted({os.path.basename(mapping.split()[-1])
-                                 for mapping in maps if "/" in mapping})
+            loaded = harness.loaded_files(quiz)
         self.assertTrue(any(name.startswith("libc.") for name in loaded), loaded)
         self.assertEqual([name for name in loaded if name.startswith("libdw")], [], loaded)
 
