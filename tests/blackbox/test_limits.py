@@ -1,7 +1,8 @@
 """Under any limit of memory or stack at which the quiz runs at all, a failure
-ends with its report: the header, at most ten frames and an empty line, never
-an abort, a crash or another program's message. Source lines are a best
-effort where memory is short, and must be there whatever the stack limit."""
+ends with its report: the header, at most the frames that a report shows and
+an empty line, never an abort, a crash or another program's message. Source
+lines are a best effort where memory is short, and must be there whatever the
+stack limit."""
 
 import os
 import subprocess
@@ -43,9 +44,9 @@ def in_parallel(run_one, limits):
 
 
 def check_well_formed_report(test, finished, code):
-    """Expects the run to have ended with CODE and a report of at most ten
-    frames ended by an empty line, with or without source lines; returns the
-    lines of its frames."""
+    """Expects the run to have ended with CODE and a report of at most the
+    model's REPORT_FRAMES frames ended by an empty line, with or without
+    source lines; returns the lines of its frames."""
     report = harness.report_pattern(harness.LINE_BREAK).fullmatch(finished.stderr)
     test.assertIsNotNone(report, "status %d: %r" % (finished.returncode, finished.stderr))
     test.assertEqual((finished.returncode, int(report["code"])), (code, code))
