@@ -165,15 +165,16 @@ MATCHER_P2(ISNESTEDREPORT, CODE, FRAMES,
   return true;
 }
 
-// A chain deeper than the report shows: its REPORTFRAMES innermost frames,
-// from the failing call outward.
-TEST(REPORTDeathTest, ShowsTheInnermostFramesOfADeeperChain) {
+// A chain deeper than the report shows: its ten innermost frames, from the
+// failing call outward. No call chain of the quiz's own is that deep, so this
+// is the one test of the cap; the model of the dialogue states it too.
+TEST(REPORTDeathTest, ShowsTheTenInnermostFramesOfADeeperChain) {
   EXPECT_EXIT(
       {
         SENDOUTPUTNOWHERE();
         NESTEDCALLS<REPORTFRAMES + 2>();
       },
-      ExitedWithCode(101), ISNESTEDREPORT(101, REPORTFRAMES));
+      ExitedWithCode(101), ISNESTEDREPORT(101, 10));
 }
 
 struct READCASE {
