@@ -70,6 +70,31 @@ if(WIN32)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack-options.cmake)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows/checksums.cmake)
   set(CPACK_QUIZ_SOURCE_DATE_EPOCH ${QUIZ_SOURCE_DATE_EPOCH})
+
+  # The Windows Installer package, built with the program (target msi) from
+  # the files of the program's zip, beside the zips; cpack's SHA256SUMS
+  # lists it with them. The upgrade code is the product's for good, and each
+  # version's product code is made from it and the version.
+  find_program(WIXL wixl REQUIRED)
+  find_program(MSIBUILD msibuild REQUIRED)
+  set(QUIZ_MSI_UPGRADE_CODE 89FC48D6-3CE6-46C7-AC62-99262F8AC58A)
+  string(UUID QUIZ_MSI_PRODUCT_CODE NAMESPACE ${QUIZ_MSI_UPGRADE_CODE}
+         NAME "product ${PROJECT_VERSION}" TYPE SHA1 UPPER)
+  configure_file(packaging/windows/progquiz.wxs.in progquiz.wxs @ONLY)
+  set(QUIZ_MSI ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.msi)
+  set(QUIZ_MSI_FILES ${PROJECT_BINARY_DIR}/stripped/progquiz.exe
+      ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  add_custom_command(OUTPUT ${QUIZ_MSI}
+    COMMAND ${CMAKE_COMMAND} -DWIXL=${WIXL} -DMSIBUILD=${MSIBUILD}
+            -DWXS=${PROJECT_BINARY_DIR}/progquiz.wxs "-DFILES=${QUIZ_MSI_FILES}"
+            -DSTAGING=${PROJECT_BINARY_DIR}/msi -DEPOCH=${QUIZ_SOURCE_DATE_EPOCH}
+            -DNAMESPACE=${QUIZ_MSI_UPGRADE_CODE} -DOUTPUT=${QUIZ_MSI}
+            -P ${PROJECT_SOURCE_DIR}/packaging/windows/msi.cmake
+    DEPENDS ${QUIZ_MSI_FILES} ${PROJECT_BINARY_DIR}/progquiz.wxs
+            ${PROJECT_SOURCE_DIR}/packaging/windows/msi.cmake
+    VERBATIM)
+  add_custom_target(msi ALL DEPENDS ${QUIZ_MSI})
+  set(CPACK_QUIZ_MSI ${QUIZ_MSI})
   include(CPack)
 else()
   install(TARGETS progquiz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -13,7 +13,8 @@
                           lines; both packages removed again. Packages of
                           another architecture (arm64) are unpacked instead,
                           and their program run under its emulator
-  check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS,
+  check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS
+                          (which lists the installer package too),
                           what they hold, the program's version resource, the
                           program stripped and run under wine, and its
                           failure reports' addresses resolved with the debug
@@ -358,7 +359,8 @@ def wine_environment(prefix):
 def check_zip(directory):
     program_zip = only(os.path.join(directory, "progquiz-*-windows-x64.zip"))
     debug_zip = only(os.path.join(directory, "progquiz-*-windows-x64-debug.zip"))
-    expect_sums(directory, [program_zip, debug_zip])
+    expect_sums(directory, [program_zip, debug_zip,
+                            only(os.path.join(directory, "progquiz-*-windows-x64.msi"))])
     folder = os.path.basename(program_zip)[:-len(".zip")]
     version = folder.split("-")[1]
     with open(os.path.join(SOURCE_ROOT, "LICENSE"), "rb") as text:
@@ -460,7 +462,8 @@ def check_zip(directory):
 # Two builds.
 
 def made(directory):
-    found = sorted(name for pattern in ("*.deb", "*.zip", "*.tar.*", "*.dsc", "SHA256SUMS")
+    found = sorted(name for pattern in ("*.deb", "*.zip", "*.msi", "*.tar.*", "*.dsc",
+                                        "SHA256SUMS")
                    for name in glob.glob(os.path.join(directory, pattern)))
     if not found:
         raise Failure("nothing made in " + directory)
