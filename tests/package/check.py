@@ -19,6 +19,12 @@
                           program stripped and run under wine, and its
                           failure reports' addresses resolved with the debug
                           file
+  check.py msi DIR        the Windows Installer package that DIR holds: its
+                          SHA256SUMS line, what it states and holds (the
+                          program zip's files), then under wine installed
+                          silently, the installed program played, replaced
+                          by a later version and removed silently, leaving
+                          nothing behind
   check.py same DIR DIR   what two builds made is byte-identical
 
 The games and failure reports are those of the black-box tests: the checks
@@ -26,6 +32,8 @@ run the harness's check_dialogue and check_report, and run.py's modules, on
 the installed or unzipped program.
 """
 
+import calendar
+import contextlib
 import glob
 import hashlib
 import os
@@ -36,7 +44,9 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
+import uuid
 import zipfile
 import zlib
 
@@ -356,6 +366,39 @@ def wine_environment(prefix):
     return dict(os.environ, WINEPREFIX=prefix, **variables)
 
 
+@contextlib.contextmanager
+def wine_prefix(prefix):
+    """A wine prefix of the check's own in PREFIX, an empty folder's name, so
+    that no server that another use of wine left running serves it; yields
+    the environment that wine runs in there and the command that starts a
+    Windows program in it. As the Windows build's tests do, one server serves
+    every run, so that none inherits the limits that a test sets on the
+    program it starts; it and wine's services run on in the background and
+    must hold none of this check's pipes. The server ends however the check
+    does; the prefix goes with its folder."""
+    environment = wine_environment(prefix)
+    os.mkdir(prefix)
+    # Without address-space randomisation, as the toolchain file runs wine:
+    # with it, wine now and then finds the place of Windows' shared user
+    # data taken and ends at once, saying nothing.
+    wine = ["setarch", "--addr-no-randomize", os.environ.get("WINE", "wine")]
+    quiet = dict(env=environment, check=True, stdin=subprocess.DEVNULL,
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "--persistent"], **quiet)
+    try:
+        subprocess.run(wine + ["wineboot", "--init"], **quiet)
+        yield environment, ["env"] + ["%s=%s" % item for item in environment.items()
+                                      if os.environ.get(item[0]) != item[1]] + wine
+    finally:
+        subprocess.run(["wineserver", "--kill"], **dict(quiet, check=False))
+
+
+def run_under_wine(exe, launcher):
+    """Makes EXE, started by LAUNCHER, the harness's program."""
+    harness.PROGRAM, harness.LAUNCHER = exe, launcher
+    harness.WINDOWS, harness.LINE_BREAK, harness.SOURCE_LINES = True, b"\r\n", False
+
+
 def check_zip(directory):
     program_zip = only(os.path.join(directory, "progquiz-*-windows-x64.zip"))
     debug_zip = only(os.path.join(directory, "progquiz-*-windows-x64-debug.zip"))
@@ -426,37 +469,14 @@ def check_zip(directory):
             expect(re.search(r'^\s*VALUE "%s", "%s"\s*$' % (field, value), resource, re.M),
                    "the version resource's %s is as it should be" % field, resource)
 
-        # A wine prefix of the check's own, so that no server that another
-        # use of wine left running serves it. wine makes it on first use.
-        # As the Windows build's tests do, one server serves every run, so
-        # that none inherits the limits that a test sets on the program it
-        # starts; it and wine's services run on in the background and must
-        # hold none of this check's pipes.
-        environment = wine_environment(os.path.join(unpacked, "wine"))
-        os.mkdir(environment["WINEPREFIX"])
-        # Without address-space randomisation, as the toolchain file runs
-        # wine: with it, wine now and then finds the place of Windows'
-        # shared user data taken and ends at once, saying nothing.
-        wine = ["setarch", "--addr-no-randomize", os.environ.get("WINE", "wine")]
-        quiet = dict(env=environment, check=True, stdin=subprocess.DEVNULL,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "--persistent"], **quiet)
-        try:
-            subprocess.run(wine + ["wineboot", "--init"], **quiet)
-            launcher = ["env"] + ["%s=%s" % item for item in environment.items()
-                                  if os.environ.get(item[0]) != item[1]] + wine
-            harness.PROGRAM, harness.LAUNCHER = exe, launcher
-            harness.WINDOWS, harness.LINE_BREAK, harness.SOURCE_LINES = True, b"\r\n", False
+        with wine_prefix(os.path.join(unpacked, "wine")) as (_, launcher):
+            run_under_wine(exe, launcher)
             play(b"\r\n")
             failure_report()
             blackbox(exe, "--launcher", shlex.join(launcher), "--target", "windows",
                      "--no-source-lines", "--debug-file", debug,
                      "--addr2line", "x86_64-w64-mingw32-addr2line",
                      modules=("test_dialogue", "test_report", "test_faults"))
-        finally:
-            # The prefix goes with the folder, and its server with it, however
-            # the check ends.
-            subprocess.run(["wineserver", "--kill"], **dict(quiet, check=False))
 
 
 # Two builds.
@@ -478,9 +498,247 @@ def check_same(first, second):
     expect(one == other, "what %s and %s hold is byte-identical" % (first, second))
 
 
+# The Windows Installer package.
+
+# The package's upgrade code: the same in every release, so that Windows
+# Installer takes a later version for a replacement of an earlier one.
+UPGRADE_CODE = "{89FC48D6-3CE6-46C7-AC62-99262F8AC58A}"
+INSTALLED = r"C:\Program Files\progquiz"
+
+
+def product_code(version):
+    """The product code of VERSION, as the build makes it: each version has
+    its own, or a later version's package would not replace an earlier
+    one."""
+    return "{%s}" % str(uuid.uuid5(uuid.UUID(UPGRADE_CODE), "product " + version)).upper()
+
+
+def msi_rows(package, table):
+    """The rows of TABLE in PACKAGE, as msiinfo exports them: a dict of
+    each, by column."""
+    lines = run(["msiinfo", "export", package, table]).splitlines()
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+def msi_summary(package):
+    """PACKAGE's summary information as msiinfo shows it, times in UTC."""
+    shown = run(["msiinfo", "suminfo", package], env=dict(os.environ, TZ="UTC"))
+    return dict(line.split(": ", 1) for line in shown.splitlines())
+
+
+def release_epoch():
+    """The time stamp of what the build makes: SOURCE_DATE_EPOCH, or the
+    start of the day of NEWS's latest entry."""
+    if "SOURCE_DATE_EPOCH" in os.environ:
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    with open(os.path.join(SOURCE_ROOT, "NEWS")) as news:
+        date = re.match(r"progquiz \S+ \((\d{4}-\d\d-\d\d)\)$", news.readline())[1]
+    return calendar.timegm(time.strptime(date, "%Y-%m-%d"))
+
+
+def shell_link(data):
+    """The target, working folder and arguments of a shell link (.lnk):
+    its header, the target's list of items, which it skips, the link
+    information with the target's local path, then the strings that its
+    flags say it has."""
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    place = 0x4C
+    if flags & 0x1:
+        place += 2 + struct.unpack_from("<H", data, place)[0]
+    target = None
+    if flags & 0x2:
+        size, _, info_flags, _, base = struct.unpack_from("<5I", data, place)
+        if info_flags & 0x1:
+            start = place + base
+            target = data[start:data.index(b"\0", start)].decode("latin-1")
+        place += size
+    strings = {}
+    width = 2 if flags & 0x80 else 1
+    # Its name, relative path, working folder, arguments and icon.
+    for bit in (0x4, 0x8, 0x10, 0x20, 0x40):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, place)[0]
+            text = data[place + 2:place + 2 + count * width]
+            # wine counts the string's closing NUL too.
+            strings[bit] = text.decode("utf-16-le" if width == 2 else "latin-1").rstrip("\0")
+            place += 2 + count * width
+    return target, strings.get(0x10), strings.get(0x20)
+
+
+def drive_tree(prefix):
+    """Every folder and file in the places of the wine prefix's drive C:
+    where an install may leave something: the program folders, the Start
+    menus and Windows Installer's folder. wine's services write elsewhere as
+    they please."""
+    drive = os.path.join(prefix, "drive_c")
+    start_menu = os.path.join("Microsoft", "Windows", "Start Menu")
+    places = ["Program Files", "Program Files (x86)", os.path.join("ProgramData", start_menu),
+              os.path.join("windows", "Installer")]
+    places += [os.path.join("users", user, "AppData", "Roaming", start_menu)
+               for user in os.listdir(os.path.join(drive, "users"))]
+    return {os.path.relpath(os.path.join(folder, name), drive)
+            for place in places
+            for folder, folders, files in os.walk(os.path.join(drive, place))
+            for name in folders + files}
+
+
+def later_version(package, version, scratch):
+    """A copy of PACKAGE made as the build makes the next version's: its
+    version one higher, a product code and a package code of its own, and
+    the versions of its upgrade table with it. Returns its name, product code
+    and version."""
+    numbers = version.split(".")
+    later = ".".join(numbers[:-1] + [str(int(numbers[-1]) + 1)])
+    name = os.path.join(scratch, os.path.basename(package).replace(version, later))
+    with open(package, "rb") as source, open(name, "wb") as copy:
+        copy.write(source.read())
+    code = product_code(later)
+    changed = {"ProductVersion": later, "ProductCode": code}
+    tables = {}
+    for table in ("Property", "Upgrade"):
+        # Three lines of columns, types and keys, then the rows.
+        lines = run(["msiinfo", "export", package, table]).splitlines()
+        rows = [line.split("\t") for line in lines[3:]]
+        if table == "Property":
+            rows = [[row[0], changed.get(row[0], row[1])] for row in rows]
+        else:
+            rows = [[later if field == version else field for field in row] for row in rows]
+        tables[table] = lines[:3] + ["\t".join(row) for row in rows]
+    tables["_SummaryInformation"] = [
+        "PropertyId\tValue", "i2\tl255", "_SummaryInformation\tPropertyId",
+        "9\t{%s}" % str(uuid.uuid5(uuid.UUID(UPGRADE_CODE), "package " + later)).upper()]
+    command = ["msibuild", name]
+    for table, lines in tables.items():
+        idt = os.path.join(scratch, table + ".idt")
+        with open(idt, "w", newline="") as listing:
+            listing.write("".join(line + "\r\n" for line in lines))
+        command += ["-i", idt]
+    run(command)
+    properties = {row["Property"]: row["Value"] for row in msi_rows(name, "Property")}
+    upgrades = {(row["VersionMin"], row["VersionMax"]) for row in msi_rows(name, "Upgrade")}
+    expect(properties["ProductVersion"] == later and properties["ProductCode"] == code
+           and version not in str(upgrades),
+           "a version %s of the package is made to replace it" % later, str(upgrades))
+    return name, code, later
+
+
+def check_msi(directory):
+    package = only(os.path.join(directory, "progquiz-*-windows-x64.msi"))
+    version = os.path.basename(package).split("-")[1]
+    with open(os.path.join(directory, "SHA256SUMS")) as listing:
+        expect("%s  %s\n" % (sha256(package), os.path.basename(package)) in listing.read(),
+               "SHA256SUMS lists %s with its sum" % os.path.basename(package))
+
+    summary = msi_summary(package)
+    stamp = time.strftime("%a %b %e %H:%M:%S %Y", time.gmtime(release_epoch()))
+    expect(summary.get("Template") == "x64;1033", "the package is one for 64-bit Windows",
+           str(summary))
+    expect(summary.get("Created") == summary.get("Last saved") == stamp,
+           "the package's times are the release's, %s" % stamp, str(summary))
+    expect(re.fullmatch(r"\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}",
+                        summary.get("Revision number (UUID)", "")),
+           "the package has a package code", str(summary))
+    properties = {row["Property"]: row["Value"] for row in msi_rows(package, "Property")}
+    expect(properties.get("UpgradeCode") == UPGRADE_CODE,
+           "the package's upgrade code is progquiz's, " + UPGRADE_CODE, str(properties))
+    expect(properties.get("ProductCode") == product_code(version),
+           "the package's product code is the one of version %s" % version, str(properties))
+    expect(properties.get("ProductVersion") == version and properties.get("ALLUSERS") == "1",
+           "the package installs version %s for every user of the machine" % version,
+           str(properties))
+    components = msi_rows(package, "Component")
+    expect(components and all(int(row["Attributes"]) & 0x100 for row in components),
+           "every component is a 64-bit one", str(components))
+
+    with tempfile.TemporaryDirectory() as scratch:
+        # What it holds is what the program's zip holds, in the folder that
+        # it installs them in.
+        held = os.path.join(scratch, "held")
+        os.mkdir(held)
+        run(["msiextract", "--directory", held, os.path.abspath(package)])
+        zipped = os.path.join(scratch, "zipped")
+        with zipfile.ZipFile(only(os.path.join(directory, "progquiz-*-windows-x64.zip"))) as archive:
+            archive.extractall(zipped)
+        zipped = os.path.join(zipped, os.path.basename(package)[:-len(".msi")])
+        files = sorted(os.listdir(zipped))
+
+        def contents(place):
+            return {os.path.relpath(os.path.join(folder, name), place):
+                    sha256(os.path.join(folder, name))
+                    for folder, _, names in os.walk(place) for name in names}
+
+        expect(contents(held) == {os.path.join("progquiz", name): sum
+                                  for name, sum in contents(zipped).items()},
+               "the package holds the program zip's files, %s, in progquiz\\" % ", ".join(files),
+               str(contents(held)))
+
+        prefix = os.path.join(scratch, "wine")
+        with wine_prefix(prefix) as (_, launcher):
+            drive = os.path.join(prefix, "drive_c")
+            folder = os.path.join(drive, "Program Files", "progquiz")
+            uninstall = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+
+            def msiexec(*arguments, name):
+                # msiexec reads a leading / as an option: the package is
+                # named relative to its folder.
+                run(launcher + ["msiexec", *arguments, os.path.basename(name), "/qn"],
+                    cwd=os.path.dirname(os.path.abspath(name)))
+                passed("msiexec %s %s /qn" % (" ".join(arguments), os.path.basename(name)))
+
+            def registered(code):
+                return subprocess.run(launcher + ["reg", "query", uninstall + "\\" + code],
+                                      capture_output=True).returncode == 0
+
+            def installed(code, version):
+                expect(contents(folder) == contents(zipped),
+                       "%s holds %s of version %s" % (INSTALLED, ", ".join(files), version))
+                expect(registered(code), "Windows lists progquiz %s as installed" % version)
+                # Where an install for every user puts it on Windows, or, as
+                # wine does, where the user's own are.
+                links = [name for name in drive_tree(prefix)
+                         if os.path.basename(name) == "progquiz.lnk"]
+                expect(len(links) == 1 and os.path.dirname(links[0]).endswith(
+                    os.path.join("Start Menu", "Programs")),
+                       "one Start menu entry, progquiz", str(links))
+                with open(os.path.join(drive, links[0]), "rb") as link:
+                    target, working, arguments = shell_link(link.read())
+                expect(target == INSTALLED + "\\progquiz.exe"
+                       and (working or "").rstrip("\\") == INSTALLED and not arguments,
+                       "the Start menu entry starts %s\\progquiz.exe in its folder" % INSTALLED,
+                       "%r %r %r" % (target, working, arguments))
+
+            def nothing_left(*codes):
+                # Windows Installer's own folder stays, as on Windows, and
+                # holds no copy of the package.
+                left = drive_tree(prefix) - before - {os.path.join("windows", "Installer")}
+                expect(not left and not os.listdir(os.path.join(drive, "windows", "Installer")),
+                       "the removal leaves nothing in the program folders, the Start menus "
+                       "or Windows Installer's folder that was not there before",
+                       "\n".join(sorted(left)))
+                expect(not any(map(registered, codes)), "Windows lists no progquiz as installed")
+
+            before = drive_tree(prefix)
+            code = properties["ProductCode"]
+            msiexec("/i", name=package)
+            installed(code, version)
+            run_under_wine(os.path.join(folder, "progquiz.exe"), launcher)
+            play(b"\r\n")
+            msiexec("/x", name=package)
+            nothing_left(code)
+
+            msiexec("/i", name=package)
+            later, later_code, later_number = later_version(package, version, scratch)
+            msiexec("/i", name=later)
+            installed(later_code, later_number)
+            expect(not registered(code), "version %s replaced version %s" % (later_number, version))
+            msiexec("/x", name=later)
+            nothing_left(code, later_code)
+
+
 def main(arguments):
     checks = {"dist": (check_dist, 1), "deb": (check_deb, 1), "zip": (check_zip, 1),
-              "same": (check_same, 2)}
+              "msi": (check_msi, 1), "same": (check_same, 2)}
     if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2
