@@ -47,6 +47,13 @@ if(WIN32)
   add_library(versionresource OBJECT ${PROJECT_BINARY_DIR}/progquiz.rc)
   target_link_libraries(progquiz PRIVATE versionresource)
 
+  # The Windows Installer package's upgrade code is the product's for good;
+  # each version's product code, which the README gives, is made from it
+  # and the version.
+  set(QUIZ_MSI_UPGRADE_CODE 89FC48D6-3CE6-46C7-AC62-99262F8AC58A)
+  string(UUID QUIZ_MSI_PRODUCT_CODE NAMESPACE ${QUIZ_MSI_UPGRADE_CODE}
+         NAME "product ${PROJECT_VERSION}" TYPE SHA1 UPPER)
+
   # Two zips: the program with its README and licence (text files with CR
   # LF line ends), and its debug information.
   configure_file(packaging/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -73,13 +80,9 @@ if(WIN32)
 
   # The Windows Installer package, built with the program (target msi) from
   # the files of the program's zip, beside the zips; cpack's SHA256SUMS
-  # lists it with them. The upgrade code is the product's for good, and each
-  # version's product code is made from it and the version.
+  # lists it with them.
   find_program(WIXL wixl REQUIRED)
   find_program(MSIBUILD msibuild REQUIRED)
-  set(QUIZ_MSI_UPGRADE_CODE 89FC48D6-3CE6-46C7-AC62-99262F8AC58A)
-  string(UUID QUIZ_MSI_PRODUCT_CODE NAMESPACE ${QUIZ_MSI_UPGRADE_CODE}
-         NAME "product ${PROJECT_VERSION}" TYPE SHA1 UPPER)
   configure_file(packaging/windows/progquiz.wxs.in progquiz.wxs @ONLY)
   set(QUIZ_MSI ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.msi)
   set(QUIZ_MSI_FILES ${PROJECT_BINARY_DIR}/stripped/progquiz.exe

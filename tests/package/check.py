@@ -673,18 +673,34 @@ def check_msi(directory):
                "the package holds the program zip's files, %s, in progquiz\\" % ", ".join(files),
                str(contents(held)))
 
+        # The README's commands for a deployment tool, and the product code
+        # that it gives for finding the program installed.
+        with open(os.path.join(zipped, "README.txt"), newline="") as text:
+            readme = text.read()
+        commands = re.findall(r"^    (msiexec /[ix] \S+ /qn)\r$", readme, re.M)
+        install, remove = ["msiexec /%s %s /qn" % (option, os.path.basename(package))
+                           for option in "ix"]
+        expect(commands == [install, remove],
+               "README.txt gives the commands that install and remove the package silently",
+               str(commands))
+        install, remove = install.split(), remove.split()
+        expect(re.search(r"product code[^{]*%s" % re.escape(properties["ProductCode"]), readme),
+               "README.txt gives the package's product code")
+
         prefix = os.path.join(scratch, "wine")
         with wine_prefix(prefix) as (_, launcher):
             drive = os.path.join(prefix, "drive_c")
             folder = os.path.join(drive, "Program Files", "progquiz")
             uninstall = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
-            def msiexec(*arguments, name):
+            def msiexec(command, name, works=True):
                 # msiexec reads a leading / as an option: the package is
-                # named relative to its folder.
-                run(launcher + ["msiexec", *arguments, os.path.basename(name), "/qn"],
-                    cwd=os.path.dirname(os.path.abspath(name)))
-                passed("msiexec %s %s /qn" % (" ".join(arguments), os.path.basename(name)))
+                # named relative to its folder, as the README's commands
+                # name it.
+                done = subprocess.run(launcher + command, capture_output=True,
+                                      cwd=os.path.dirname(os.path.abspath(name)))
+                expect((done.returncode == 0) == works, "%s %s" % (
+                    " ".join(command), "works" if works else "is refused"), str(done))
 
             def registered(code):
                 return subprocess.run(launcher + ["reg", "query", uninstall + "\\" + code],
@@ -720,19 +736,23 @@ def check_msi(directory):
 
             before = drive_tree(prefix)
             code = properties["ProductCode"]
-            msiexec("/i", name=package)
+            msiexec(install, package)
             installed(code, version)
             run_under_wine(os.path.join(folder, "progquiz.exe"), launcher)
             play(b"\r\n")
-            msiexec("/x", name=package)
+            msiexec(remove, package)
             nothing_left(code)
 
-            msiexec("/i", name=package)
+            # A later version replaces it, and it does not replace a later
+            # one. (Windows refuses it with 1603, wine with another code.)
+            msiexec(install, package)
             later, later_code, later_number = later_version(package, version, scratch)
-            msiexec("/i", name=later)
+            msiexec(["msiexec", "/i", os.path.basename(later), "/qn"], later)
             installed(later_code, later_number)
             expect(not registered(code), "version %s replaced version %s" % (later_number, version))
-            msiexec("/x", name=later)
+            msiexec(install, package, works=False)
+            installed(later_code, later_number)
+            msiexec(["msiexec", "/x", os.path.basename(later), "/qn"], later)
             nothing_left(code, later_code)
 
 
