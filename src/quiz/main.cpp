@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "quiz/bank.h"
+#include "quiz/options.h"
 #include "quiz/question.h"
 
 namespace {
@@ -53,8 +54,11 @@ void PLAYGAME() {
 
 }  // namespace
 
-int main() {
+int main(int ARGUMENTCOUNT, char* ARGUMENTS[]) {
   PREPARECONSOLE();
+  if (ANSWEROPTION(ARGUMENTCOUNT, ARGUMENTS)) {
+    return EXIT_SUCCESS;
+  }
   WRITELINE("Welcome to the programming review test!");
   do {
     PLAYGAME();

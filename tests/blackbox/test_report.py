@@ -53,24 +53,32 @@ class Report(unittest.TestCase):
             with self.subTest(place=name):
                 finished = self.failing_run(answers, marker)
                 code = 101 if answers else harness.read_error_code(errno.EBADF)
-                frames = check_report(self, finished, code)
-                self.assertEqual(len(frames), len(chain), finished.stderr)
-                matches = [FRAME.fullmatch(frame) for frame in frames]
-                if harness.SOURCE_LINES:
-                    for match, (path, call) in zip(matches, chain):
-                        self.assertEqual(match["path"], path.encode(), match.group(0))
-                        self.assertIn(call, cited_line(path, int(match["line"])), match.group(0))
+                check_chain(self, finished, code, chain)
                 # The addresses are those of the program file: the same in
-                # every run, and each, less one, the call that its line names.
+                # every run.
                 self.assertEqual(self.failing_run(answers, marker).stderr, finished.stderr)
-                if not harness.ADDR2LINE:
-                    continue
-                resolved = resolve([int(match["address"], 16) - 1 for match in matches])
-                for match, (path, number), (expected_path, call) in zip(matches, resolved, chain):
-                    self.assertEqual(path, expected_path, match.group(0))
-                    self.assertIn(call, cited_line(path, number), match.group(0))
-                    if harness.SOURCE_LINES:
-                        self.assertEqual(match["line"], b"%d" % number, match.group(0))
+
+
+def check_chain(test, finished, code, chain):
+    """Expects the run to have ended with CODE and a report whose frames are
+    the calls of CHAIN (the source file and the text of each call), by their
+    source lines where the build shows them and by their addresses, each less
+    one, where the build's addr2line can resolve them."""
+    frames = check_report(test, finished, code)
+    test.assertEqual(len(frames), len(chain), finished.stderr)
+    matches = [FRAME.fullmatch(frame) for frame in frames]
+    if harness.SOURCE_LINES:
+        for match, (path, call) in zip(matches, chain):
+            test.assertEqual(match["path"], path.encode(), match.group(0))
+            test.assertIn(call, cited_line(path, int(match["line"])), match.group(0))
+    if not harness.ADDR2LINE:
+        return
+    resolved = resolve([int(match["address"], 16) - 1 for match in matches])
+    for match, (path, number), (expected_path, call) in zip(matches, resolved, chain):
+        test.assertEqual(path, expected_path, match.group(0))
+        test.assertIn(call, cited_line(path, number), match.group(0))
+        if harness.SOURCE_LINES:
+            test.assertEqual(match["line"], b"%d" % number, match.group(0))
 
 
 def resolve(addresses):
