@@ -56,7 +56,19 @@ if(WIN32)
 
   # Two zips: the program with its README and licence (text files with CR
   # LF line ends), and its debug information.
-  configure_file(packaging/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  # The README's example is the report of this build's program, made from
+  # the program file once it is linked.
+  add_custom_command(OUTPUT README.txt
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+            -DOUT=${PROJECT_BINARY_DIR}/README.txt -DPROGRAM=$<TARGET_FILE:progquiz>
+            -DOBJDUMP=${CMAKE_OBJDUMP} -DMAIN=${PROJECT_SOURCE_DIR}/src/quiz/main.cpp
+            -DQUIZ_MSI_PRODUCT_CODE=${QUIZ_MSI_PRODUCT_CODE}
+            -DPROJECT_VERSION=${PROJECT_VERSION} -DQUIZ_CONTACT=${QUIZ_CONTACT}
+            -P ${PROJECT_SOURCE_DIR}/packaging/windows/readme.cmake
+    DEPENDS progquiz packaging/windows/README.txt.in packaging/windows/readme.cmake
+            src/quiz/main.cpp
+    VERBATIM)
+  add_custom_target(readme ALL DEPENDS README.txt)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/stripped/progquiz.exe DESTINATION . COMPONENT program)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt

@@ -32,6 +32,7 @@ DEBUG_FILE = None  # the file that holds the program's debug information, if not
 FAULT_SHIM = None
 FAKE_LIBDW = None
 WINDOWS_LAUNCHER = None
+TEXTS = None  # the folder of the texts that the build writes, if they are to be checked
 
 # How long, in seconds, any one run of the quiz or wait for its output may
 # take before the test fails.

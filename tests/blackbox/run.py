@@ -39,6 +39,9 @@ def main():
                         help="the folder of a libdw.so.1 that fails as FAKELIBDW says")
     parser.add_argument("--windows-launcher", default=None,
                         help="the Windows program that starts the quiz on pipes of its making")
+    parser.add_argument("--texts", default=None,
+                        help="the folder where the build writes its texts: the manual page"
+                             " (doc/progquiz.6) or the Windows README (README.txt)")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer")
     parser.add_argument("tests", nargs="*", metavar="TEST",
@@ -52,6 +55,7 @@ def main():
     harness.ADDR2LINE = None if settings.no_debug_info else settings.addr2line
     harness.DEBUG_FILE = settings.debug_file and os.path.abspath(settings.debug_file)
     harness.SANITIZED = settings.sanitized
+    harness.TEXTS = settings.texts and os.path.abspath(settings.texts)
     harness.WINDOWS_LAUNCHER = settings.windows_launcher and os.path.abspath(
         settings.windows_launcher)
     harness.FAULT_SHIM = settings.fault_shim and os.path.abspath(settings.fault_shim)

@@ -417,11 +417,22 @@ def check_zip(directory):
                 expect(names == [folder + "/" + file for file in files],
                        "%s holds %s in %s/" % (os.path.basename(name), ", ".join(files), folder),
                        "\n".join(names))
-                archive.extractall(unpacked)
+        with zipfile.ZipFile(program_zip) as archive:
+            archive.extractall(unpacked)
         place = os.path.join(unpacked, folder)
 
         with open(os.path.join(place, "README.txt"), "rb") as text:
             readme = text.read()
+        # The debug zip unzipped where the README says, and nowhere else.
+        words = " ".join(readme.decode().split())
+        where = re.search(r"unzip (\S+) into the folder that holds this folder, where this zip "
+                          r"was unzipped: it holds the same folder, (\S+), with progquiz\.debug "
+                          r"in it, which then lies beside progquiz\.exe\.", words)
+        expect(where and where.groups() == (os.path.basename(debug_zip), folder),
+               "README.txt says to unzip %s into the folder that holds %s" % (
+                   os.path.basename(debug_zip), folder), where and str(where.groups()))
+        with zipfile.ZipFile(debug_zip) as archive:
+            archive.extractall(os.path.dirname(place))
         expect(readme.endswith(b"\r\n") and readme.count(b"\n") == readme.count(b"\r\n")
                and readme.count(b"\r") == readme.count(b"\r\n"),
                "README.txt has CR LF line ends only")
@@ -472,11 +483,43 @@ def check_zip(directory):
         with wine_prefix(os.path.join(unpacked, "wine")) as (_, launcher):
             run_under_wine(exe, launcher)
             play(b"\r\n")
-            failure_report()
+            follow_readme(readme.decode(), place, failure_report())
             blackbox(exe, "--launcher", shlex.join(launcher), "--target", "windows",
                      "--no-source-lines", "--debug-file", debug,
                      "--addr2line", "x86_64-w64-mingw32-addr2line",
-                     modules=("test_dialogue", "test_report", "test_faults"))
+                     modules=("test_dialogue", "test_report", "test_faults", "test_options"))
+
+
+def follow_readme(readme, place, frames):
+    """Follows the Windows README's reading of a failure report in PLACE, the
+    folder that it lies in: its example must be the report of FRAMES, the
+    program's own when its first line cannot be written; its addr2line and gdb
+    commands, run as it gives them on that report's address less one, must
+    name the line that it says."""
+    example = re.search(r"reports:\r\n\r\n((?:    .*\r\n)+)", readme)
+    real = ["Runtime error 101 at " + frames[0].decode().strip()] + [
+        frame.decode() for frame in frames]
+    expect(example and [line[4:] for line in example[1].splitlines()] == real,
+           "README.txt's example is the report of its own progquiz.exe",
+           "README.txt: %s\nreal: %s" % (example and example[1], real))
+    call = "0x%X" % (int(frames[0].decode().strip()[1:], 16) - 1)
+    commands = re.findall(r"^    ((?:addr2line|gdb) .*)\r$", readme, re.M)
+    expect(len(commands) == 2, "README.txt gives an addr2line and a gdb command", str(commands))
+    shown = re.search(r"^    addr2line .*\r\n(?:.*\r\n)+?    (\./src/\S+):(\d+)\r$", readme, re.M)
+    expect(shown, "README.txt shows what addr2line prints")
+    for command in commands:
+        words = shlex.split(command)
+        expect(call in " ".join(words), "README.txt's %s takes the report's address less one, %s"
+               % (words[0], call), command)
+        if words[0] == "addr2line":
+            # A GNU addr2line for 64-bit Windows, as the README asks for.
+            printed = run(["x86_64-w64-mingw32-addr2line"] + words[1:], cwd=place)
+            expect(printed == "%s:%s\n" % shown.groups(),
+                   "addr2line in the unzipped folder prints %s:%s" % shown.groups(), printed)
+        else:
+            printed = run(words, cwd=place)
+            said = 'Line %s of "%s"' % (shown[2], shown[1][2:])
+            expect(printed.startswith(said), "gdb in the unzipped folder says " + said, printed)
 
 
 # Two builds.

@@ -1,0 +1,142 @@
+"""The texts that people read and follow hold to the program that they come
+with: the example reports of the README and the manual page name the source
+lines that a real report names, and the Windows README's example is this
+build's own report and source line."""
+
+import os
+import re
+import subprocess
+import unittest
+
+import harness
+from harness import check_report, run
+from model import game, question_lines
+from test_report import SOURCE_ROOT, cited_line, resolve
+
+HEADER = re.compile(r"^\s*Runtime error (?P<code>\d+) at \$(?P<address>[0-9A-F]{16})$")
+FRAME = re.compile(r"^\s*\$(?P<address>[0-9A-F]{16})(?: line (?P<line>\d+) of (?P<path>\S+))?$")
+BANNER = 'WRITELINE("Welcome'
+
+
+def example_reports(text):
+    """The example reports in TEXT, in order: each the code, the address of
+    its first line and its frames, (address, line, path), line and path None
+    where a frame shows an address alone."""
+    reports, current = [], None
+    for line in text.splitlines():
+        if header := HEADER.match(line):
+            current = (int(header["code"]), header["address"], [])
+            reports.append(current)
+        elif current and (frame := FRAME.match(line)):
+            current[2].append((frame["address"], frame["line"] and int(frame["line"]),
+                               frame["path"]))
+        else:
+            current = None
+    return reports
+
+
+def read(path):
+    with open(path, encoding="utf-8") as text:
+        return text.read()
+
+
+def source_lines(test, finished, code):
+    """The (line, path) of each frame of the run's report, as the report
+    shows them or, where it shows addresses alone, as the build's addr2line
+    reads them."""
+    frames = [FRAME.match(frame.decode()) for frame in check_report(test, finished, code)]
+    if harness.SOURCE_LINES:
+        return [(int(frame["line"]), frame["path"]) for frame in frames]
+    if not harness.ADDR2LINE:
+        test.skipTest("the build can tell no source lines")
+    return [(number, path) for path, number in
+            resolve([int(frame["address"], 16) - 1 for frame in frames])]
+
+
+def first_line_failure():
+    """The run whose first write fails: output to /dev/full."""
+    with open(os.devnull, "rb") as nothing, open("/dev/full", "wb") as full:
+        return run(stdin=nothing, stdout=full)
+
+
+needs_texts = harness.needs(lambda: harness.TEXTS, "the build's texts are not given")
+windows = harness.needs(lambda: harness.WINDOWS, "a Windows build only")
+
+
+class Manual(unittest.TestCase):
+    """The README and the manual page: their reports have the form of this
+    build's and name its source lines; the addresses show the form."""
+
+    def setUp(self):
+        self.readme = read(os.path.join(SOURCE_ROOT, "README.md"))
+
+    def manual(self):
+        return read(os.path.join(harness.TEXTS, "doc", "progquiz.6"))
+
+    def check_form(self, report):
+        code, address, frames = report
+        self.assertEqual(code, 101, report)
+        self.assertEqual(frames[0][0], address, report)
+
+    @harness.posix_only
+    @needs_texts
+    def test_the_first_question_s_report_names_the_lines_that_a_real_one_does(self):
+        finished, due = harness.fail_output_at(game(), question_lines(1)[0])
+        self.assertEqual(finished.stdout, due)
+        real = source_lines(self, finished, 101)
+        for name, text in (("README.md", self.readme), ("the manual page", self.manual())):
+            with self.subTest(text=name):
+                report = next(report for report in example_reports(text) if report[2][0][1])
+                self.check_form(report)
+                self.assertEqual([(line, path) for _, line, path in report[2]], real, name)
+
+    @harness.posix_only
+    @needs_texts
+    def test_the_manual_s_failed_first_line_and_its_addr2line_are_a_real_failure_s(self):
+        manual = self.manual()
+        failed = first_line_failure()
+        [(line, path)] = source_lines(self, failed, 101)
+        self.assertIn(BANNER, cited_line(path, line))
+        reports = [report for report in example_reports(manual) if not report[2][0][1]]
+        self.assertEqual(len(reports), 1, reports)
+        self.check_form(reports[0])
+        self.assertEqual(len(reports[0][2]), len(check_report(self, failed, 101)))
+        call = "0x%X" % (int(reports[0][1], 16) - 1)
+        build_id = re.search(r"Build ID: ([0-9a-f]{40})$", manual, re.M)[1]
+        debug_file = r"/usr/lib/debug/\.build\\-id/%s/%s\.debug" % (build_id[:2], build_id[2:])
+        lookup = re.search(r"^\$ addr2line \\-e %s (\S+)\n\\&\./(\S+):(\d+)$" % debug_file,
+                           manual, re.M)
+        self.assertIsNotNone(lookup, "addr2line on the debug file that the build ID names")
+        self.assertEqual(lookup.groups(), (call, path, str(line)))
+        self.assertIn("Line %d of\n.I %s\nis the call that writes the quiz's first line" % (line, path),
+                      manual)
+        self.assertIn(r".B addr2line \-e /usr/games/progquiz %s" % call, manual)
+
+
+class WindowsReadme(unittest.TestCase):
+    """The Windows README's example is the report of this build's program, and
+    its addr2line names the line that this build's does."""
+
+    @windows
+    @needs_texts
+    def test_the_example_is_this_build_s_report_and_source_line(self):
+        with open(os.path.join(harness.TEXTS, "README.txt"), "rb") as text:
+            readme = text.read().decode()
+        failed = first_line_failure()
+        check_report(self, failed, 101)
+        real = failed.stderr.decode().split("\r\n")[:-2]
+        shown = re.search(r"reports:\r\n\r\n((?:    .*\r\n)+)", readme)[1]
+        self.assertEqual([line[4:] for line in shown.splitlines()], real)
+        address = int(example_reports(readme)[0][1], 16)
+        lookup = re.search(r"^    addr2line -e progquiz\.debug (\S+)\r\n(?:.*\r\n)+?"
+                           r"    (\./\S+):(\d+)\r\n", readme, re.M)
+        self.assertEqual(lookup[1], "0x%X" % (address - 1))
+        looked_up = subprocess.run([harness.ADDR2LINE, "-e", harness.DEBUG_FILE or harness.PROGRAM,
+                                    lookup[1]], check=True, capture_output=True, text=True)
+        self.assertEqual(looked_up.stdout, "%s:%s\n" % (lookup[2], lookup[3]))
+        self.assertIn(BANNER, cited_line(lookup[2], int(lookup[3])))
+        self.assertIn('    gdb -batch -ex "info line *%s" progquiz.exe\r\n' % lookup[1], readme)
+
+
+if __name__ == "__main__":
+    unittest.main()
