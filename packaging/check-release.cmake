@@ -27,13 +27,16 @@ endif()
 if(DEBIAN_EPOCH LESS EPOCH)
   fault("packaging/debian/changelog's latest entry is dated before the release in NEWS")
 endif()
-if(NOT DEBIAN_MAINTAINER STREQUAL CONTACT)
-  fault("packaging/debian/changelog's latest entry is signed by ${DEBIAN_MAINTAINER}, not ${CONTACT}")
+# The contact, once the project has one, is the packaging's too.
+if(CONTACT)
+  if(NOT DEBIAN_MAINTAINER STREQUAL CONTACT)
+    fault("packaging/debian/changelog's latest entry is signed by ${DEBIAN_MAINTAINER}, not ${CONTACT}")
+  endif()
+  expect_line(packaging/debian/control "Maintainer: ${CONTACT}")
+  expect_line(packaging/debian/copyright "Upstream-Contact: ${CONTACT}")
+  expect_line(packaging/debian/upstream/metadata "Contact: ${CONTACT}")
 endif()
-expect_line(packaging/debian/control "Maintainer: ${CONTACT}")
 expect_line(packaging/debian/control "Description: ${DESCRIPTION}")
-expect_line(packaging/debian/copyright "Upstream-Contact: ${CONTACT}")
-expect_line(packaging/debian/upstream/metadata "Contact: ${CONTACT}")
 
 # The copyright file states LICENSE's copyright and terms, in its own form:
 # each line indented by one space, an empty line as a full stop.

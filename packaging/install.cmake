@@ -63,7 +63,7 @@ if(WIN32)
             -DOUT=${PROJECT_BINARY_DIR}/README.txt -DPROGRAM=$<TARGET_FILE:progquiz>
             -DOBJDUMP=${CMAKE_OBJDUMP} -DMAIN=${PROJECT_SOURCE_DIR}/src/quiz/main.cpp
             -DQUIZ_MSI_PRODUCT_CODE=${QUIZ_MSI_PRODUCT_CODE}
-            -DPROJECT_VERSION=${PROJECT_VERSION} -DQUIZ_CONTACT=${QUIZ_CONTACT}
+            -DPROJECT_VERSION=${PROJECT_VERSION} -DQUIZ_REPORT_TO=${QUIZ_REPORT_TO}
             -P ${PROJECT_SOURCE_DIR}/packaging/windows/readme.cmake
     DEPENDS progquiz packaging/windows/README.txt.in packaging/windows/readme.cmake
             src/quiz/main.cpp

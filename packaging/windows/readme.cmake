@@ -8,7 +8,7 @@
 #
 #   cmake -DIN=README.txt.in -DOUT=README.txt -DPROGRAM=progquiz.exe
 #         -DOBJDUMP=objdump -DMAIN=src/quiz/main.cpp
-#         -DPROJECT_VERSION=V -DQUIZ_CONTACT=TEXT
+#         -DPROJECT_VERSION=V -DQUIZ_REPORT_TO=TEXT
 #         -DQUIZ_MSI_PRODUCT_CODE=CODE -P readme.cmake
 
 cmake_minimum_required(VERSION 3.25)

@@ -1,7 +1,8 @@
 """The texts that people read and follow hold to the program that they come
 with: the example reports of the README and the manual page name the source
-lines that a real report names, and the Windows README's example is this
-build's own report and source line."""
+lines that a real report names, the Windows README's example is this
+build's own report and source line, and every text sends a report where one
+can go."""
 
 import os
 import re
@@ -38,6 +39,12 @@ def example_reports(text):
 def read(path):
     with open(path, encoding="utf-8") as text:
         return text.read()
+
+
+def contact():
+    """QUIZ_CONTACT as CMakeLists.txt sets it: empty while it is not set."""
+    return re.search(r'^set\(QUIZ_CONTACT "([^"]*)"\)$', read(os.path.join(SOURCE_ROOT, "CMakeLists.txt")),
+                     re.M)[1]
 
 
 def source_lines(test, finished, code):
@@ -136,6 +143,42 @@ class WindowsReadme(unittest.TestCase):
         self.assertEqual(looked_up.stdout, "%s:%s\n" % (lookup[2], lookup[3]))
         self.assertIn(BANNER, cited_line(lookup[2], int(lookup[3])))
         self.assertIn('    gdb -batch -ex "info line *%s" progquiz.exe\r\n' % lookup[1], readme)
+
+
+class ReportRoute(unittest.TestCase):
+    """Every text that says where a report goes names the contact, once there
+    is one; until then, whoever built or handed out the copy, and no address
+    that does not exist."""
+
+    def texts(self):
+        found = {"README.md": read(os.path.join(SOURCE_ROOT, "README.md"))}
+        if harness.TEXTS:
+            for name in ("README.txt", os.path.join("doc", "progquiz.6")):
+                if os.path.exists(os.path.join(harness.TEXTS, name)):
+                    found[name] = read(os.path.join(harness.TEXTS, name))
+        return found
+
+    @needs_texts
+    def test_a_report_goes_to_the_contact_or_whoever_built_the_copy(self):
+        contact_set = contact()
+        texts = self.texts()
+        self.assertGreater(len(texts), 1, "the build's texts are in %s" % harness.TEXTS)
+        for name, text in texts.items():
+            with self.subTest(text=name):
+                flat = " ".join(text.split())
+                placeholder = re.search(r"\S*example\.(org|com|net)\S*", flat)
+                self.assertIsNone(placeholder and placeholder[0], name)
+                for mention in re.finditer(r"reportbug", flat):
+                    self.assertIn("Debian's own archive", flat[mention.start() - 80:mention.end() + 80],
+                                  name)
+                if name == "README.md":
+                    continue
+                if contact_set:
+                    route = ("to %s." if name == "README.txt" else "Send it to %s.") % contact_set
+                else:
+                    route = "whoever built your copy of progquiz or handed it out to you"
+                for needed in (route, "--version" if name == "README.txt" else r"\-\-version"):
+                    self.assertTrue(needed in flat, "%s does not say %r" % (name, needed))
 
 
 if __name__ == "__main__":
