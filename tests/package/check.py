@@ -26,6 +26,11 @@
                           by a later version and removed silently, leaving
                           nothing behind
   check.py same DIR DIR   what two builds made is byte-identical
+  check.py install DIR BINDIR MANDIR DOCDIR
+                          the README's lines that install the build in DIR
+                          into a folder of one's own and remove it again,
+                          followed into a folder of the check's own, where
+                          the build installs into BINDIR, MANDIR and DOCDIR
 
 The games and failure reports are those of the black-box tests: the checks
 run the harness's check_dialogue and check_report, and run.py's modules, on
@@ -144,9 +149,9 @@ def blackbox(program, *options, modules=("test_report", "test_faults"), **settin
 
 # The source release.
 
-def quick_start(readme):
-    """The command lines of the README's Quick start."""
-    section = readme.split("\n## Quick start\n", 1)[1].split("\n## ", 1)[0]
+def readme_lines(readme, heading="Quick start"):
+    """The command lines of the README's section HEADING."""
+    section = readme.split("\n## %s\n" % heading, 1)[1].split("\n## ", 1)[0]
     block = re.search(r"^```sh\n(.*?)^```$", section, re.M | re.S)
     return block[1].splitlines()
 
@@ -186,7 +191,7 @@ def check_dist(directory):
             archive.extractall(empty)
         place = os.path.join(empty, folder)
         with open(os.path.join(place, "README.md")) as text:
-            lines = quick_start(text.read())
+            lines = readme_lines(text.read())
         expect(len(lines) == 2, "the README's Quick start has two lines", "\n".join(lines))
         for line in lines:
             print("+", line, flush=True)
@@ -194,6 +199,57 @@ def check_dist(directory):
                                   stdin=subprocess.DEVNULL)
             expect(done.returncode == 0, "the Quick start line passes in the unpacked tarball: "
                    + line)
+
+
+# Installing.
+
+def installed_files(prefix):
+    return sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                  for folder, _, names in os.walk(prefix) for name in names)
+
+
+def check_install(build, bindir, mandir, docdir):
+    """Follows the README's two lines into a prefix of the check's own, for
+    the build in BUILD in place of build/default, which installs into the
+    folders BINDIR, MANDIR and DOCDIR of the prefix; the build's own list of
+    what it installed, install_manifest.txt, is put back afterwards, so that
+    an install of the user's can still be removed by it."""
+    build = os.path.abspath(build)
+    with open(os.path.join(SOURCE_ROOT, "README.md")) as text:
+        lines = readme_lines(text.read(), "Installing")
+    expect(len(lines) == 2 and all("build/default" in line for line in lines)
+           and "--prefix ~/.local" in lines[0],
+           "the README installs build/default into ~/.local and removes it again", str(lines))
+    manifest = os.path.join(build, "install_manifest.txt")
+    kept = None
+    if os.path.exists(manifest):
+        with open(manifest, "rb") as listing:
+            kept = listing.read()
+    try:
+        with tempfile.TemporaryDirectory() as prefix:
+            install, remove = (line.replace("~/.local", shlex.quote(prefix))
+                               .replace("build/default", shlex.quote(build)) for line in lines)
+            run(["bash", "-euo", "pipefail", "-c", install], cwd=SOURCE_ROOT)
+            program = os.path.join(bindir, "progquiz")
+            expected = sorted([program, os.path.join(mandir, "man6", "progquiz.6"),
+                               os.path.join(docdir, "LICENSE"), os.path.join(docdir, "changelog")])
+            expect(installed_files(prefix) == expected,
+                   "the install puts %s in the prefix" % ", ".join(expected),
+                   str(installed_files(prefix)))
+            with open(manifest) as listing:
+                listed = sorted(os.path.relpath(name, prefix) for name in listing.read().split())
+            expect(listed == expected, "install_manifest.txt lists what was installed", str(listed))
+            version = run([os.path.join(prefix, program), "--version"]).splitlines()[0]
+            expect(version.startswith("progquiz "), "the installed program answers --version")
+            run(["bash", "-euo", "pipefail", "-c", remove], cwd=SOURCE_ROOT)
+            expect(installed_files(prefix) == [], "the README's second line removes every file",
+                   str(installed_files(prefix)))
+    finally:
+        if kept is None:
+            os.remove(manifest)
+        else:
+            with open(manifest, "wb") as listing:
+                listing.write(kept)
 
 
 # The Debian packages.
@@ -801,7 +857,7 @@ def check_msi(directory):
 
 def main(arguments):
     checks = {"dist": (check_dist, 1), "deb": (check_deb, 1), "zip": (check_zip, 1),
-              "msi": (check_msi, 1), "same": (check_same, 2)}
+              "msi": (check_msi, 1), "same": (check_same, 2), "install": (check_install, 4)}
     if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2
