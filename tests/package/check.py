@@ -281,13 +281,15 @@ def check_deb(directory):
            "%s holds /%s" % (os.path.basename(debug), debug_file))
     expect(run(["dpkg-deb", "--field", main, "Section"]).strip() == "games",
            "progquiz is in section games")
-    # libdw is loaded when a report is written, not at start: the package
-    # recommends it, and does without it.
-    depends = run(["dpkg-deb", "--field", main, "Depends"])
-    recommends = run(["dpkg-deb", "--field", main, "Recommends"])
-    expect("libdw" not in depends and re.search(r"(^|[ ,])libdw1\b", recommends),
-           "progquiz recommends libdw1 and does not depend on it",
-           "Depends: %sRecommends: %s" % (depends, recommends))
+    # libdw is loaded when a report is written, not at start, and gives
+    # source lines only with the debug package from the debug archive: the
+    # package suggests it, and neither depends on it nor recommends it.
+    fields = {field: run(["dpkg-deb", "--field", main, field])
+              for field in ("Depends", "Recommends", "Suggests")}
+    expect("libdw" not in fields["Depends"] + fields["Recommends"]
+           and re.search(r"(^|[ ,])libdw1\b", fields["Suggests"]),
+           "progquiz suggests libdw1, and neither depends on it nor recommends it",
+           "".join("%s: %s" % item for item in fields.items()))
 
     architecture = run(["dpkg-deb", "--field", main, "Architecture"]).strip()
     if architecture == run(["dpkg", "--print-architecture"]).strip():
