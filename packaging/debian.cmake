@@ -28,4 +28,7 @@ run(${OUTPUT} dpkg-source --extract ${SOURCE_PACKAGE} ${PACKAGE}-${VERSION})
 if(HOST_ARCH)
   set(CROSS --host-arch=${HOST_ARCH} --build-profiles=cross,nocheck)
 endif()
-run(${TREE} dpkg-buildpackage --unsigned-source --unsigned-changes --jobs-try=auto ${CROSS})
+# dpkg-buildpackage runs as many jobs as the machine has processors unless
+# DEB_BUILD_OPTIONS says how many (parallel=N); a --jobs option would
+# override that.
+run(${TREE} dpkg-buildpackage --unsigned-source --unsigned-changes ${CROSS})
