@@ -14,6 +14,10 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+# The tests leave the source tree as they found it, with no __pycache__: a
+# Debian package's build runs them in its source tree, and dpkg-source
+# refuses a tree that has changed.
+sys.dont_write_bytecode = True
 import harness  # noqa: E402
 
 
