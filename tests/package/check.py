@@ -7,10 +7,11 @@
                           start lines run there
   check.py deb DIR        the Debian packages that DIR holds: lintian on the
                           .changes, then, installed for real (as root), the
-                          program stripped and hardened, the autopkgtest, a
-                          game, failure reports with addresses only and then,
-                          with the debug package installed too, with source
-                          lines; both packages removed again. Packages of
+                          program stripped and hardened, a game, failure
+                          reports with addresses only and then, with the
+                          debug package installed too, with source lines,
+                          and the autopkgtest's scripts in both settings;
+                          both packages removed again. Packages of
                           another architecture (arm64) are unpacked instead,
                           and their program run under its emulator
   check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS
@@ -318,6 +319,17 @@ def check_program_file(program, build_id, machine=None):
            "the program's stack is protected")
 
 
+def run_autopkgtests(setting):
+    """The autopkgtest's scripts, run as autopkgtest runs them: from the
+    source tree, on the installed package; SETTING says what is installed
+    beside it."""
+    for test in autopkgtests():
+        with tempfile.TemporaryDirectory() as scratch:
+            run([os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", test)],
+                cwd=SOURCE_ROOT, env=dict(os.environ, AUTOPKGTEST_TMP=scratch))
+        passed("the autopkgtest %s passes %s" % (test, setting))
+
+
 def check_installed(main, debug, build_id):
     """The packages of the machine's own architecture, installed for real."""
     program = "/usr/games/progquiz"
@@ -329,14 +341,7 @@ def check_installed(main, debug, build_id):
         expect("libdw" not in libraries, "the installed program loads no libdw at start",
                libraries)
 
-        # The autopkgtest's scripts, run as autopkgtest runs them: from the
-        # source tree, on the installed package.
-        for test in autopkgtests():
-            with tempfile.TemporaryDirectory() as scratch:
-                run([os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", test)],
-                    cwd=SOURCE_ROOT, env=dict(os.environ, AUTOPKGTEST_TMP=scratch))
-            passed("the autopkgtest %s passes" % test)
-
+        run_autopkgtests("without the debug package")
         play(b"\n")
         harness.SOURCE_LINES = False
         failure_report()
@@ -346,6 +351,7 @@ def check_installed(main, debug, build_id):
         harness.SOURCE_LINES = True
         failure_report()
         blackbox(program)
+        run_autopkgtests("with the debug package")
     finally:
         run(["dpkg", "--remove", "progquiz-dbgsym", "progquiz"])
     for package in ("progquiz", "progquiz-dbgsym"):
