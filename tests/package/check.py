@@ -14,6 +14,10 @@
                           both packages removed again. Packages of
                           another architecture (arm64) are unpacked instead,
                           and their program run under its emulator
+  check.py autopkgtest DIR
+                          the autopkgtest of the Debian packages that DIR
+                          holds, run by autopkgtest on a fresh testbed, first
+                          without and then with libdw1 and the debug package
   check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS
                           (which lists the installer package too),
                           what they hold, the program's version resource, the
@@ -359,6 +363,63 @@ def check_installed(main, debug, build_id):
                                 capture_output=True, text=True).stdout
         expect("installed" not in status.split(), "%s is removed again" % package, status)
     expect(not os.path.exists(program), "%s is gone" % program)
+
+
+# The suite of the fresh testbeds that the autopkgtest runs on.
+TESTBED_SUITE = "bookworm"
+
+
+def check_autopkgtest(directory):
+    """The autopkgtest of the packages that DIRECTORY holds, run by
+    autopkgtest itself on a fresh testbed: a minimal system of
+    TESTBED_SUITE that mmdebstrap makes in a user namespace of its own and
+    discards afterwards, in which autopkgtest runs with its null
+    virtualisation, first with neither libdw1 nor the debug package
+    installed, then with both."""
+    changes = only(os.path.join(directory, "progquiz_*.changes"))
+    main = only(os.path.join(directory, "progquiz_*.deb"))
+    debug = only(os.path.join(directory, "progquiz-dbgsym_*.deb"))
+    architecture = run(["dpkg-deb", "--field", main, "Architecture"]).strip()
+    inside = "/srv/progquiz"
+
+    def chroot(*command):
+        return 'chroot "$1" ' + shlex.join(command)
+
+    def installed(*packages):
+        """A shell test that each of PACKAGES is installed, or, for
+        "!PACKAGE", is not, in the testbed."""
+        tests = []
+        for package in packages:
+            wanted = "installed" if not package.startswith("!") else ""
+            query = chroot("dpkg-query", "--show", "--showformat=${db:Status-Status}",
+                           "%s:%s" % (package.lstrip("!"), architecture))
+            tests.append('test "$(%s 2>/dev/null)" = %s' % (query, shlex.quote(wanted)))
+        return " && ".join(tests)
+
+    autopkgtest = chroot("autopkgtest", os.path.join(inside, os.path.basename(changes)),
+                         "--", "null")
+    with tempfile.TemporaryDirectory() as packages:
+        for name in glob.glob(os.path.join(directory, "progquiz*")):
+            if os.path.isfile(name):
+                os.link(name, os.path.join(packages, os.path.basename(name)))
+        hooks = [
+            'mkdir "$1"%s' % inside,
+            'sync-in %s %s' % (shlex.quote(packages), inside),
+            installed("!libdw1", "!progquiz-dbgsym"),
+            autopkgtest,
+            installed("!libdw1", "!progquiz-dbgsym"),
+            chroot("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "--yes",
+                   "--quiet", "libdw1", os.path.join(inside, os.path.basename(main)),
+                   os.path.join(inside, os.path.basename(debug))),
+            installed("libdw1", "progquiz-dbgsym"),
+            autopkgtest,
+        ]
+        done = subprocess.run(
+            ["mmdebstrap", "--mode=unshare", "--variant=apt", "--include=autopkgtest"]
+            + ["--customize-hook=" + hook for hook in hooks] + [TESTBED_SUITE, "/dev/null"],
+            stdin=subprocess.DEVNULL)
+    expect(done.returncode == 0, "the autopkgtest passes on a fresh %s testbed, without and "
+           "then with libdw1 and progquiz-dbgsym" % TESTBED_SUITE)
 
 
 # The emulator that runs the programs of each architecture whose packages are
@@ -864,7 +925,8 @@ def check_msi(directory):
 
 
 def main(arguments):
-    checks = {"dist": (check_dist, 1), "deb": (check_deb, 1), "zip": (check_zip, 1),
+    checks = {"dist": (check_dist, 1), "deb": (check_deb, 1),
+              "autopkgtest": (check_autopkgtest, 1), "zip": (check_zip, 1),
               "msi": (check_msi, 1), "same": (check_same, 2), "install": (check_install, 4)}
     if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
