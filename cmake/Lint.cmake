@@ -8,10 +8,14 @@
 # the tools need not turn them on.
 enable_testing()
 
-find_program(CLANG_FORMAT_PROGRAM clang-format REQUIRED)
-find_program(CLANG_TIDY_PROGRAM clang-tidy REQUIRED)
-find_program(CPPCHECK_PROGRAM cppcheck REQUIRED)
-find_program(GROFF_PROGRAM groff REQUIRED)
+quiz_require_program(CLANG_FORMAT_PROGRAM NAMES clang-format PACKAGE clang-format
+                     JOB ${QUIZ_PREREQUISITES})
+quiz_require_program(CLANG_TIDY_PROGRAM NAMES clang-tidy PACKAGE clang-tidy
+                     JOB ${QUIZ_PREREQUISITES})
+quiz_require_program(CPPCHECK_PROGRAM NAMES cppcheck PACKAGE cppcheck
+                     JOB ${QUIZ_PREREQUISITES})
+quiz_require_program(GROFF_PROGRAM NAMES groff PACKAGE groff-base
+                     JOB ${QUIZ_PREREQUISITES})
 
 file(GLOB_RECURSE FORMATTED_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
@@ -70,8 +74,12 @@ set_tests_properties(lint.cppcheck PROPERTIES LABELS lint)
 
 # No name of the program's may be a macro or a global name of a platform's
 # headers: this build's, and Windows' where a cross compiler is at hand.
-find_program(CTAGS_PROGRAM NAMES ctags-universal universal-ctags REQUIRED)
-find_package(Python3 COMPONENTS Interpreter REQUIRED)
+quiz_require_program(CTAGS_PROGRAM NAMES ctags-universal universal-ctags
+                     PACKAGE universal-ctags JOB ${QUIZ_PREREQUISITES})
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_FOUND)
+  quiz_missing("Python 3" python3 ${QUIZ_PREREQUISITES})
+endif()
 set(NAME_COMPILERS --compiler ${CMAKE_CXX_COMPILER})
 if(NOT WIN32)
   find_program(WINDOWS_CXX_PROGRAM NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)

@@ -7,6 +7,14 @@ set(CMAKE_CXX_COMPILER_TARGET x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# The compilers and their binutils are mingw-w64's, checked before CMake
+# looks for them: without them it would take the build machine's binutils
+# and keep them.
+include(${CMAKE_CURRENT_LIST_DIR}/Prerequisites.cmake)
+set(QUIZ_PREREQUISITES windows)
+foreach(PROGRAM ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER})
+  quiz_require_program(FOUND NAMES ${PROGRAM} PACKAGE mingw-w64 JOB windows)
+endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -25,6 +33,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # now and then a random layout takes the place of Windows' shared user data,
 # and wine then ends at once, saying nothing under WINEDEBUG=-all ("failed
 # to map the shared user data").
+# The tests need wine (see tests/CMakeLists.txt).
+set(QUIZ_EMULATOR_PACKAGES wine64 wine)
 find_program(WINE_PROGRAM NAMES wine wine64)
 find_program(SETARCH_PROGRAM setarch)
 if(WINE_PROGRAM AND SETARCH_PROGRAM)
