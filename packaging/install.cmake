@@ -93,8 +93,8 @@ if(WIN32)
   # The Windows Installer package, built with the program (target msi) from
   # the files of the program's zip, beside the zips; cpack's SHA256SUMS
   # lists it with them.
-  find_program(WIXL wixl REQUIRED)
-  find_program(MSIBUILD msibuild REQUIRED)
+  quiz_require_program(WIXL NAMES wixl PACKAGE wixl JOB windows)
+  quiz_require_program(MSIBUILD NAMES msibuild PACKAGE msitools JOB windows)
   configure_file(packaging/windows/progquiz.wxs.in progquiz.wxs @ONLY)
   set(QUIZ_MSI ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.msi)
   set(QUIZ_MSI_FILES ${PROJECT_BINARY_DIR}/stripped/progquiz.exe

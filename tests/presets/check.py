@@ -36,6 +36,8 @@ ARCHITECTURE = subprocess.run(["dpkg", "--print-architecture"], capture_output=T
 CASES = [
     ("windows", ["/usr/bin/x86_64-w64-mingw32-*"], "package mingw-w64", "windows"),
     ("windows", ["/usr/bin/wine*"], "packages wine64 and wine", "windows"),
+    ("windows", ["/usr/bin/wixl"], "package wixl", "windows"),
+    ("windows", ["/usr/bin/msibuild"], "package msitools", "windows"),
     ("arm64", ["/usr/bin/aarch64-linux-gnu-*"], "package g++-aarch64-linux-gnu", "arm64"),
     ("arm64", ["/usr/bin/qemu-aarch64"], "package qemu-user", "arm64"),
     ("fuzz", ["/usr/bin/clang++*"], "package clang", "fuzz"),
