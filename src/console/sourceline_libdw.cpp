@@ -16,6 +16,11 @@
 // the report: the frames that a child that died, exited early or never
 // started did not tell are shown without a line.
 //
+// Nor may a lookup that never ends hold the failed run: libdw on a damaged
+// debug file, or a debug file on a network mount that has stopped answering,
+// need never return. The report waits LOOKUPSECONDS in all from the failure,
+// then ends the child and takes the lines that came whole before.
+//
 // The child has the memory that the report gave back, the answer that
 // outgrew memory above all, and runs the lookup on a stack of its own. The
 // answer is the one thing in the program that grows, so memory set aside at
@@ -25,6 +30,7 @@
 #include <dlfcn.h>
 #include <elfutils/libdwfl.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,7 +39,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "console/platform.h"
 
@@ -45,6 +53,11 @@ namespace {
 // thread of its own is not bound by the stack limit, which binds the main
 // thread's only.
 constexpr std::size_t LOOKUPSTACK = std::size_t{512} << 10;
+
+// How long the report waits for the lookup in all, from the failure on. A
+// lookup takes a tenth of a second even under an emulator; the manual page
+// states this figure.
+constexpr std::time_t LOOKUPSECONDS = 3;
 
 // One source line as the child sends it, in the order of the frames: the line
 // number, 0 where none is known, and the length of the path that follows.
@@ -200,12 +213,48 @@ void* LOOKUPLINES(void* STATE) noexcept {
   _exit(0);
 }
 
-// Reads all that comes from SOURCE until its end, keeping what fits in
-// RECEIVED; returns how many bytes it kept.
-std::size_t RECEIVEALL(int SOURCE) noexcept {
+// The moment LOOKUPSECONDS from now; the present when the clock cannot be
+// read, which leaves the lookup no time.
+timespec LOOKUPDEADLINE() noexcept {
+  timespec NOW{};
+  if (clock_gettime(CLOCK_MONOTONIC, &NOW) != 0) {
+    return NOW;
+  }
+  NOW.tv_sec += LOOKUPSECONDS;
+  return NOW;
+}
+
+// The milliseconds from now until DEADLINE, rounded up; 0 once it has passed,
+// or when the clock cannot be read.
+int MILLISECONDSUNTIL(const timespec& DEADLINE) noexcept {
+  constexpr long long PERSECOND = 1000;
+  constexpr long long NANOSECONDS = 1000000;
+  timespec NOW{};
+  if (clock_gettime(CLOCK_MONOTONIC, &NOW) != 0) {
+    return 0;
+  }
+  const long long LEFT =
+      (static_cast<long long>(DEADLINE.tv_sec) - NOW.tv_sec) * PERSECOND +
+      (DEADLINE.tv_nsec - NOW.tv_nsec + NANOSECONDS - 1) / NANOSECONDS;
+  return static_cast<int>(
+      std::clamp<long long>(LEFT, 0, LOOKUPSECONDS * PERSECOND));
+}
+
+// Reads all that comes from SOURCE until its end or until DEADLINE, keeping
+// what fits in RECEIVED; returns how many bytes it kept. A wait that the
+// system cannot make ends the reading as the deadline does.
+std::size_t RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
   std::size_t KEPT = 0;
   std::array<char, 512> OVERFLOW{};
   for (;;) {
+    pollfd WATCHED{.fd = SOURCE, .events = POLLIN, .revents = 0};
+    const int READY = poll(&WATCHED, 1, MILLISECONDSUNTIL(DEADLINE));
+    if (READY < 0 && errno == EINTR) {
+      continue;
+    }
+    if (READY <= 0) {
+      return KEPT;
+    }
     const std::span<char> ROOM = KEPT < RECEIVED.size()
                                      ? std::span(RECEIVED).subspan(KEPT)
                                      : std::span<char>(OVERFLOW);
@@ -226,6 +275,7 @@ std::size_t RECEIVEALL(int SOURCE) noexcept {
 
 void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
                      std::span<SOURCELINE> LINES) noexcept {
+  const timespec DEADLINE = LOOKUPDEADLINE();
   std::array<int, 2> PIPE{};
   if (pipe(PIPE.data()) != 0) {
     return;
@@ -236,9 +286,12 @@ void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
     LOOKUPCHILD(RETURNADDRESSES, PIPE[1]);
   }
   static_cast<void>(close(PIPE[1]));
-  const std::size_t KEPT = CHILD < 0 ? 0 : RECEIVEALL(PIPE[0]);
+  const std::size_t KEPT = CHILD < 0 ? 0 : RECEIVEALL(PIPE[0], DEADLINE);
   static_cast<void>(close(PIPE[0]));
   if (CHILD > 0) {
+    // Whether it has sent all, has ended or is still looking, the child goes
+    // now: a child that has ended is only reaped.
+    static_cast<void>(kill(CHILD, SIGKILL));
     while (waitpid(CHILD, nullptr, 0) < 0 && errno == EINTR) {
     }
   }

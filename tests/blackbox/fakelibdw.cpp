@@ -8,10 +8,19 @@
 //                           standard error, then exit status 1;
 //   crashes                 the lookup dies of a segmentation fault;
 //   crashes-after-one-line  the first frame's line is found (line 1 of
-//                           fake.cpp), then the lookup of the next crashes.
+//                           fake.cpp), then the lookup of the next crashes;
+//   hangs                   the lookup never returns, as on a debug file on
+//                           a network mount that has stopped answering;
+//   hangs-after-one-line    the first frame's line is found, then the lookup
+//                           of the next never returns;
+//   dot-slash-path          every frame is line 1 of ./src/fake.cpp, as a
+//                           compiler that records the compilation directory
+//                           "." gives it.
 // Otherwise every frame is line 1 of fake.cpp, or of debuginfod.cpp where the
 // lookup could ask a debug information server (DEBUGINFOD_URLS is set).
 #include <elfutils/libdwfl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +39,16 @@ int THEMODULE = 0;
 int THELINE = 0;
 int LOOKUPS = 0;
 
+// Never returns; but the process ends with the one that started it, so that
+// a program that never ends its lookup leaves nothing behind once a test has
+// ended the program.
+[[noreturn]] void HANG() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (;;) {
+    pause();
+  }
+}
+
 }  // namespace
 
 extern "C" Dwfl* dwfl_begin(const Dwfl_Callbacks* /*CALLBACKS*/) {
@@ -39,6 +58,9 @@ extern "C" Dwfl* dwfl_begin(const Dwfl_Callbacks* /*CALLBACKS*/) {
   }
   if (CHOSEN("crashes")) {
     std::raise(SIGSEGV);
+  }
+  if (CHOSEN("hangs")) {
+    HANG();
   }
   return reinterpret_cast<Dwfl*>(&THEMODULE);
 }
@@ -65,6 +87,9 @@ extern "C" Dwfl_Line* dwfl_module_getsrc(Dwfl_Module* /*MODULE*/,
   if (++LOOKUPS > 1 && CHOSEN("crashes-after-one-line")) {
     std::raise(SIGSEGV);
   }
+  if (LOOKUPS > 1 && CHOSEN("hangs-after-one-line")) {
+    HANG();
+  }
   return reinterpret_cast<Dwfl_Line*>(&THELINE);
 }
 
@@ -73,6 +98,9 @@ extern "C" const char* dwfl_lineinfo(Dwfl_Line* /*LINE*/,
                                      int* /*COLUMN*/, Dwarf_Word* /*TIME*/,
                                      Dwarf_Word* /*LENGTH*/) {
   *NUMBER = 1;
+  if (CHOSEN("dot-slash-path")) {
+    return "./src/fake.cpp";
+  }
   return std::getenv("DEBUGINFOD_URLS") != nullptr ? "debuginfod.cpp"
                                                    : "fake.cpp";
 }

@@ -1,6 +1,7 @@
 // Preloaded into the program by the black-box tests, this makes its reads,
-// writes and waits on the standard streams fail, or take part, in ways that
-// real devices seldom show on demand. FAULTSHIM in the environment names the
+// writes and waits on the standard streams (and the failure report's wait for
+// its lookup) fail, or take part, in ways that real devices seldom show on
+// demand. FAULTSHIM in the environment names the
 // faults, separated by commas; without it every call goes through unchanged.
 #include <dlfcn.h>
 #include <poll.h>
@@ -108,11 +109,16 @@ bool READFAILS(int DESCRIPTOR) {
   return false;
 }
 
-// The wait for a stream that would block: the system cannot wait, or every
-// other wait is interrupted.
-bool POLLFAILS() {
-  if (CHOSEN("read-would-block-and-poll-fails") ||
-      CHOSEN("write-would-block-and-poll-fails")) {
+// A wait: the system cannot wait for a standard stream that would block, or
+// cannot wait for anything else (the failure report's wait for its lookup),
+// or every other wait is interrupted, whatever it waits for.
+bool POLLFAILS(const pollfd* WATCHED, nfds_t COUNT) {
+  const bool FORSTANDARDSTREAM =
+      std::any_of(WATCHED, WATCHED + COUNT,
+                  [](const pollfd& ONE) { return STANDARDSTREAM(ONE.fd); });
+  if ((FORSTANDARDSTREAM && (CHOSEN("read-would-block-and-poll-fails") ||
+                             CHOSEN("write-would-block-and-poll-fails"))) ||
+      (!FORSTANDARDSTREAM && CHOSEN("other-waits-fail"))) {
     errno = ENOMEM;
     return true;
   }
@@ -159,12 +165,13 @@ extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t LENGTH) {
 
 extern "C" int poll(pollfd* WATCHED, nfds_t COUNT, int WAIT) {
   static auto* const REAL = NEXT<int(pollfd*, nfds_t, int)>("poll");
-  return POLLFAILS() ? -1 : REAL(WATCHED, COUNT, WAIT);
+  return POLLFAILS(WATCHED, COUNT) ? -1 : REAL(WATCHED, COUNT, WAIT);
 }
 
 extern "C" int __poll_chk(pollfd* WATCHED, nfds_t COUNT, int WAIT,
                           size_t WATCHEDSIZE) {
   static auto* const REAL =
       NEXT<int(pollfd*, nfds_t, int, size_t)>("__poll_chk");
-  return POLLFAILS() ? -1 : REAL(WATCHED, COUNT, WAIT, WATCHEDSIZE);
+  return POLLFAILS(WATCHED, COUNT) ? -1
+                                   : REAL(WATCHED, COUNT, WAIT, WATCHEDSIZE);
 }

@@ -1,18 +1,30 @@
 """The report's source lines come from libdw, which the quiz loads only when
 it writes a report, and whatever becomes of the lookup (no libdw, or a libdw
-that exits or crashes, as libdw does when memory or stack runs short), the
-report is written whole, with the same addresses."""
+that exits, crashes or never returns, as libdw does when memory or stack runs
+short or its files stop answering), the report is written whole, with the
+same addresses, and soon."""
 
 import os
 import re
+import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
 from harness import check_report, running, wait_until_blocked
 from model import game, question_lines
+from test_limits import in_parallel
 
 SOURCE_LINE = re.compile(rb" line \d+ of [^\r\n]+")
+MANUAL = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                      "doc", "progquiz.6.in")
+
+
+def lookup_seconds():
+    """The time that the manual page says a report's lookup is given."""
+    with open(MANUAL) as text:
+        return int(re.search(r"given (\d+) seconds in all from the failure", " ".join(text.read().split()))[1])
 
 
 class SourceLines(unittest.TestCase):
@@ -48,24 +60,43 @@ class SourceLines(unittest.TestCase):
         plain = self.fail_four_calls_deep()
         self.assertEqual(len(check_report(self, plain, 101)), 4)
         addresses_only = SOURCE_LINE.sub(b"", plain.stderr)
+        one_line = b" line 1 of fake.cpp"
         with tempfile.TemporaryDirectory() as folder:
             # An unusable libdw.so.1 where the loader looks first: as if
             # libdw were not installed.
             open(os.path.join(folder, "libdw.so.1"), "wb").close()
-            # (library folder, FAKELIBDW, the line that the first frame
-            #  keeps)
+            # (library folder, FAKELIBDW, the faults of the program's own
+            #  calls, the line that the first frame keeps)
             cases = [
-                (folder, None, None),
-                (harness.FAKE_LIBDW, "exits", None),
-                (harness.FAKE_LIBDW, "crashes", None),
-                (harness.FAKE_LIBDW, "crashes-after-one-line", b" line 1 of fake.cpp"),
+                (folder, None, None, None),
+                (harness.FAKE_LIBDW, "exits", None, None),
+                (harness.FAKE_LIBDW, "crashes", None, None),
+                (harness.FAKE_LIBDW, "crashes-after-one-line", None, one_line),
+                (harness.FAKE_LIBDW, "hangs", None, None),
+                (harness.FAKE_LIBDW, "hangs-after-one-line", None, one_line),
+                # The report cannot wait for the lookup at all.
+                (harness.FAKE_LIBDW, None, "other-waits-fail", None),
             ]
-            for library, way, kept in cases:
-                with self.subTest(libdw=way or "not installed"):
-                    variables = {"LD_LIBRARY_PATH": library}
-                    if way:
-                        variables["FAKELIBDW"] = way
-                    finished = self.fail_four_calls_deep(harness.environment("", **variables))
+
+            def fail(case):
+                library, way, fault, _ = case
+                variables = {"LD_LIBRARY_PATH": library}
+                if way:
+                    variables["FAKELIBDW"] = way
+                env = harness.with_fault(fault) if fault else harness.environment("")
+                started = time.monotonic()
+                try:
+                    finished = self.fail_four_calls_deep(dict(env, **variables))
+                except subprocess.TimeoutExpired as timeout:
+                    return timeout, None
+                return finished, time.monotonic() - started
+
+            # At once: the lookups that never return take the whole time
+            # that the report gives them.
+            for (_, way, fault, kept), (finished, seconds) in zip(cases, in_parallel(fail, cases)):
+                with self.subTest(libdw=way or fault or "not installed"):
+                    if seconds is None:
+                        self.fail("the report never came: %s" % finished)
                     self.assertEqual(finished.returncode, 101)
                     # The header and the same four frames, and nothing else.
                     self.assertEqual(SOURCE_LINE.sub(b"", finished.stderr), addresses_only)
@@ -73,3 +104,24 @@ class SourceLines(unittest.TestCase):
                     self.assertEqual(SOURCE_LINE.findall(finished.stderr), [kept] if kept else [])
                     if kept:
                         self.assertTrue(first_frame.endswith(kept), first_frame)
+                    if way and way.startswith("hangs"):
+                        # Its wait is over no sooner than the manual says.
+                        self.assertGreaterEqual(seconds, lookup_seconds())
+
+    @harness.needs(lambda: harness.FAKE_LIBDW and harness.FAULT_SHIM,
+                   "a build with libdw and the library that makes calls fail only")
+    def test_a_wait_for_the_lookup_that_is_interrupted_is_carried_on(self):
+        finished = self.fail_four_calls_deep(dict(harness.with_fault("interrupt-every-call"),
+                                             LD_LIBRARY_PATH=harness.FAKE_LIBDW))
+        self.assertEqual(finished.returncode, 101)
+        self.assertEqual(SOURCE_LINE.findall(finished.stderr), [b" line 1 of fake.cpp"] * 4,
+                         finished.stderr)
+
+    @harness.needs(lambda: harness.FAKE_LIBDW, "a build with libdw only")
+    def test_a_path_under_the_compilation_directory_dot_is_given_from_the_root(self):
+        # As clang records it.
+        finished = self.fail_four_calls_deep(harness.environment(
+            "", LD_LIBRARY_PATH=harness.FAKE_LIBDW, FAKELIBDW="dot-slash-path"))
+        self.assertEqual(finished.returncode, 101)
+        self.assertEqual(SOURCE_LINE.findall(finished.stderr), [b" line 1 of src/fake.cpp"] * 4,
+                         finished.stderr)
