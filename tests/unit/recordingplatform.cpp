@@ -2,13 +2,15 @@
 // is always at its end, and a failure ends the process with its code.
 #include "recordingplatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console/platform.h"
 
 std::vector<std::string> RECORDEDWRITES;
-std::string RECORDEDSOURCEPATH;
+std::vector<std::uintptr_t> RECORDEDCHAIN;
+std::vector<std::string> RECORDEDSOURCEPATHS;
 
 const std::string_view LINEBREAKBYTES = "\n";
 
@@ -30,8 +32,10 @@ void WRITEERROR(std::string_view BYTES) noexcept {
 }
 
 std::size_t CALLCHAIN(std::uintptr_t /*PLACE*/,
-                      std::span<std::uintptr_t> /*FRAMES*/) noexcept {
-  return 0;
+                      std::span<std::uintptr_t> FRAMES) noexcept {
+  const std::size_t COUNT = std::min(RECORDEDCHAIN.size(), FRAMES.size());
+  std::copy_n(RECORDEDCHAIN.begin(), COUNT, FRAMES.begin());
+  return COUNT;
 }
 
 std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
@@ -40,9 +44,10 @@ std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
 
 void FINDSOURCELINES(std::span<const std::uintptr_t> /*RETURNADDRESSES*/,
                      std::span<SOURCELINE> LINES) noexcept {
-  if (!RECORDEDSOURCEPATH.empty()) {
-    for (SOURCELINE& LINE : LINES) {
-      LINE = {.PATH = RECORDEDSOURCEPATH, .NUMBER = 7};
+  for (std::size_t FRAME = 0;
+       FRAME < std::min(LINES.size(), RECORDEDSOURCEPATHS.size()); ++FRAME) {
+    if (!RECORDEDSOURCEPATHS[FRAME].empty()) {
+      LINES[FRAME] = {.PATH = RECORDEDSOURCEPATHS[FRAME], .NUMBER = 7};
     }
   }
 }

@@ -3,6 +3,7 @@
 // operation makes, and what each holds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,12 @@
 // one entry per write.
 extern std::vector<std::string> RECORDEDWRITES;
 
-// The source path that every frame of a failure report is given, at line 7;
-// none while it is empty. The report itself goes to the real standard error,
-// and the chain is its failing place alone, at its running address.
-extern std::string RECORDEDSOURCEPATH;
+// The call chain that a failure report is given, from its failing place
+// outward; while it is empty, the failing place alone. Addresses are shown as
+// they are given.
+extern std::vector<std::uintptr_t> RECORDEDCHAIN;
+
+// The source path of each frame of a failure report, in the chain's order,
+// each at line 7; a frame without a path here, or with an empty one, has no
+// source line. The report itself goes to the real standard error.
+extern std::vector<std::string> RECORDEDSOURCEPATHS;

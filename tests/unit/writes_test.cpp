@@ -2,8 +2,10 @@
 // for every line that fits LINECAPACITY, and the bytes exact at its edge.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,39 +80,105 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct REPORTCASE {
   const char* NAME;
-  std::size_t PATHLENGTH;
-  bool SOURCESHOWN;
+  // The length of each frame's source path, from the failing place outward;
+  // 0 where the frame has no source line.
+  std::vector<std::size_t> PATHLENGTHS;
+  std::vector<bool> SOURCESHOWN;
 };
 
 class REPORTINGDeathTest : public testing::TestWithParam<REPORTCASE> {};
 
 // The report keeps its form, every frame and the empty line after them,
 // whatever the length of its source paths: a source that would leave no
-// room for them is left out of its frame, and one that leaves room is kept.
+// room for the frames still to come is left out of its frame, and one that
+// leaves room is kept.
 TEST_P(REPORTINGDeathTest, KeepsItsFormWhateverTheSourcePaths) {
-  const std::string PATH(GetParam().PATHLENGTH, 'p');
-  const std::string FRAME = "  $0000000000001234";
+  const REPORTCASE& CASE = GetParam();
+  ASSERT_EQ(CASE.PATHLENGTHS.size(), CASE.SOURCESHOWN.size());
+  std::vector<std::uintptr_t> CHAIN;
+  std::vector<std::string> PATHS;
+  std::string EXPECTED = "Runtime error 101 at $0000000000001234\n";
+  for (std::size_t FRAME = 0; FRAME < CASE.PATHLENGTHS.size(); ++FRAME) {
+    // $1234, $2345 and on, each frame's path of a letter of its own.
+    CHAIN.push_back(0x1234 + 0x1111 * FRAME);
+    PATHS.emplace_back(CASE.PATHLENGTHS[FRAME], static_cast<char>('a' + FRAME));
+    std::array<char, 20> ADDRESS{};
+    static_cast<void>(std::snprintf(ADDRESS.data(), ADDRESS.size(), "%016jX",
+                                    static_cast<std::uintmax_t>(CHAIN.back())));
+    EXPECTED += "  $" + std::string(ADDRESS.data()) +
+                (CASE.SOURCESHOWN[FRAME] ? " line 7 of " + PATHS.back() : "") +
+                "\n";
+  }
+  EXPECTED += "\n";
   EXPECT_EXIT(
       {
-        RECORDEDSOURCEPATH = PATH;
+        RECORDEDCHAIN = CHAIN;
+        RECORDEDSOURCEPATHS = PATHS;
         FAILRUN(WRITEFAILED, reinterpret_cast<const void*>(  // NOLINT
                                  std::uintptr_t{0x1234}));
       },
-      testing::ExitedWithCode(101),
-      testing::Eq("Runtime error 101 at $0000000000001234\n" + FRAME +
-                  (GetParam().SOURCESHOWN ? " line 7 of " + PATH : "") +
-                  "\n\n"));
+      testing::ExitedWithCode(101), testing::Eq(EXPECTED));
 }
 
-// The header and the frame take 58 bytes of the report's room, the line
-// break and the empty line 2, and " line 7 of " 11: a path of the rest fits.
+// The header takes 39 bytes of the report's room, each frame without its
+// source 20, the empty line 1, and " line 7 of " 11: in a chain of FRAMES, a
+// path of the rest fits, where every other frame is shown without source.
+constexpr std::size_t FILLS(std::size_t FRAMES) {
+  return REPORTCAPACITY - 39 - 20 * FRAMES - 1 - 11;
+}
+
+// The longest chain that a report shows, with a path of LENGTH for its first
+// frame and none for the others; whether only its first shows its source.
+std::vector<std::size_t> FIRSTPATHONLY(std::size_t LENGTH) {
+  std::vector<std::size_t> LENGTHS(REPORTFRAMES, 0);
+  LENGTHS.front() = LENGTH;
+  return LENGTHS;
+}
+
+std::vector<bool> FIRSTSHOWNONLY(bool SHOWN) {
+  std::vector<bool> SHOWNFRAMES(REPORTFRAMES, false);
+  SHOWNFRAMES.front() = SHOWN;
+  return SHOWNFRAMES;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CONSOLE, REPORTINGDeathTest,
-    testing::Values(REPORTCASE{"ShortPath", 12, true},
-                    REPORTCASE{"PathThatFillsTheReport",
-                               REPORTCAPACITY - 58 - 2 - 11, true},
-                    REPORTCASE{"PathOneByteTooLong",
-                               REPORTCAPACITY - 58 - 2 - 10, false}),
+    testing::Values(REPORTCASE{"ShortPath", {12}, {true}},
+                    REPORTCASE{"PathThatFillsTheReport", {FILLS(1)}, {true}},
+                    REPORTCASE{"PathOneByteTooLong", {FILLS(1) + 1}, {false}},
+                    // A path is kept only where the frames after it still fit.
+                    REPORTCASE{"FirstOfTwoOneByteTooLong",
+                               {FILLS(2) + 1, 0},
+                               {false, false}},
+                    REPORTCASE{"FirstOfThreeFillsTheReport",
+                               {FILLS(3), 0, 0},
+                               {true, false, false}},
+                    REPORTCASE{"FirstOfThreeOneByteTooLong",
+                               {FILLS(3) + 1, 0, 0},
+                               {false, false, false}},
+                    REPORTCASE{"FirstOfTheLongestChainFillsTheReport",
+                               FIRSTPATHONLY(FILLS(REPORTFRAMES)),
+                               FIRSTSHOWNONLY(true)},
+                    REPORTCASE{"FirstOfTheLongestChainOneByteTooLong",
+                               FIRSTPATHONLY(FILLS(REPORTFRAMES) + 1),
+                               FIRSTSHOWNONLY(false)},
+                    // A frame left without its path leaves the room to those
+                    // after it; a path that is kept takes it from them.
+                    REPORTCASE{"LastOfTwoTakesTheRoomThatTheFirstLeft",
+                               {FILLS(2) + 1, FILLS(2)},
+                               {false, true}},
+                    REPORTCASE{"EachOfThreeOneByteTooLong",
+                               {FILLS(3) + 1, FILLS(3) + 1, FILLS(3) + 1},
+                               {false, false, false}},
+                    REPORTCASE{"LastOfThreeTakesTheRoomThatTheOthersLeft",
+                               {FILLS(3) + 1, FILLS(3) + 1, FILLS(3)},
+                               {false, false, true}},
+                    REPORTCASE{"SecondOfThreeFillsTheRestAfterAShortOne",
+                               {12, FILLS(3) - 23, 12},
+                               {true, true, false}},
+                    REPORTCASE{"SecondOfThreeOneByteTooLongAfterAShortOne",
+                               {12, FILLS(3) - 22, 12},
+                               {true, false, true}}),
     CASES::CASENAME<REPORTCASE>);
 
 }  // namespace
