@@ -34,9 +34,12 @@ FAKE_LIBDW = None
 WINDOWS_LAUNCHER = None
 TEXTS = None  # the folder of the texts that the build writes, if they are to be checked
 
-# How long, in seconds, any one run of the quiz or wait for its output may
-# take before the test fails.
-TIMEOUT = 60
+# How long, in seconds, any one run of the quiz or wait for its output or its
+# end may take before the test fails, naming what it waited for: a quiz that
+# hangs fails its test in seconds. The slowest wait of a sound quiz, a
+# non-blocking game of thirty under wine or a lookup of source lines that
+# runs out its time, takes a quarter of this.
+TIMEOUT = 20
 
 
 def command():
@@ -204,7 +207,7 @@ def running(**options):
     finally:
         if quiz.poll() is None:
             quiz.kill()
-        quiz.wait()
+        quiz.wait(TIMEOUT)
         for stream in (quiz.stdin, quiz.stdout, quiz.stderr):
             if stream is not None and not stream.closed:
                 stream.close()
@@ -270,16 +273,16 @@ def wait_until_full(pipe_fd):
     raise AssertionError("the pipe never filled up")
 
 
-def receive_until(stream_fd, received, marker, start=0, deadline_seconds=None):
+def receive(stream_fd, received, arrived, what, deadline_seconds=None, until_end=False):
     """Reads from the file descriptor into RECEIVED, a bytearray, until
-    MARKER stands in it at START or later, and returns where it starts there;
-    fails when it does not arrive in time (TIMEOUT unless told) or the stream
-    ends."""
+    ARRIVED() holds, or with UNTIL_END until the stream ends; fails, naming
+    WHAT, when that does not come in time (TIMEOUT unless told) or the
+    stream ends first."""
     deadline = time.monotonic() + (TIMEOUT if deadline_seconds is None else deadline_seconds)
-    while (found := received.find(marker, start)) < 0:
+    while until_end or not arrived():
         remaining = deadline - time.monotonic()
         if remaining <= 0:
-            raise AssertionError("%r did not arrive; got %r" % (marker, bytes(received[-200:])))
+            raise AssertionError("%s did not arrive in time; got %r" % (what, bytes(received[-200:])))
         ready, _, _ = select.select([stream_fd], [], [], remaining)
         if ready:
             try:
@@ -287,9 +290,19 @@ def receive_until(stream_fd, received, marker, start=0, deadline_seconds=None):
             except OSError:  # a terminal whose other side has gone
                 chunk = b""
             if not chunk:
-                raise AssertionError("stream ended before %r; got %r" % (marker, bytes(received[-200:])))
+                if until_end:
+                    return
+                raise AssertionError("stream ended before %s; got %r" % (what, bytes(received[-200:])))
             received += chunk
-    return found
+
+
+def receive_until(stream_fd, received, marker, start=0, deadline_seconds=None):
+    """Reads from the file descriptor into RECEIVED, a bytearray, until
+    MARKER stands in it at START or later, and returns where it starts there;
+    fails as receive() does."""
+    receive(stream_fd, received, lambda: received.find(marker, start) >= 0, repr(marker),
+            deadline_seconds)
+    return received.find(marker, start)
 
 
 def read_until(stream_fd, marker, deadline_seconds=None):
@@ -297,6 +310,15 @@ def read_until(stream_fd, marker, deadline_seconds=None):
     that was read; fails as receive_until() does."""
     received = bytearray()
     receive_until(stream_fd, received, marker, deadline_seconds=deadline_seconds)
+    return bytes(received)
+
+
+def read_to_end(stream_fd, what="the end of the stream"):
+    """All that the file descriptor still gives until its stream ends (a
+    terminal's end: until it hangs up); fails, naming WHAT, when it does not
+    end within TIMEOUT."""
+    received = bytearray()
+    receive(stream_fd, received, None, what, until_end=True)
     return bytes(received)
 
 
@@ -377,14 +399,8 @@ def on_terminal(argv=None, input_flags_off=0, local_flags_off=0, **options):
 
 def rest_of(controller):
     """All that the terminal still receives, once the process on it has
-    gone."""
-    rest = bytearray()
-    try:
-        while chunk := os.read(controller, 65536):
-            rest += chunk
-    except OSError:  # the terminal hangs up once the process has gone
-        pass
-    return bytes(rest)
+    gone: it then hangs up."""
+    return read_to_end(controller, "the terminal's hang-up")
 
 
 # Cursor controls that an emulator's console may send to the terminal.

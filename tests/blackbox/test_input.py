@@ -5,7 +5,7 @@ import os
 import unittest
 
 import harness
-from harness import (check_dialogue, expect_waiting, lines, read_until, running,
+from harness import (check_dialogue, expect_waiting, lines, read_to_end, read_until, running,
                      wait_until_full)
 from model import PERFECT, answers_in, game, question_lines, transcript
 
@@ -114,7 +114,7 @@ class Input(unittest.TestCase):
                 # waits to write its next line.
                 wait_until_full(from_quiz.fileno())
                 expect_waiting(self, quiz, "to write")
-                out = seen + from_quiz.read()
+                out = seen + read_to_end(from_quiz.fileno(), "the end of the output")
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-            self.assertEqual(quiz.stderr.read(), b"")
+            self.assertEqual(read_to_end(quiz.stderr.fileno()), b"")
         self.assertEqual(out, transcript(answers, harness.LINE_BREAK))

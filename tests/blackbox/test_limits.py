@@ -38,9 +38,13 @@ def least(works, low, high, step):
 def in_parallel(run_one, limits):
     """RUN_ONE(limit) for every limit, on as many threads as there are
     processors that this process may use; the results in the order of
-    LIMITS."""
-    with ThreadPoolExecutor(harness.usable_processors()) as pool:
+    LIMITS. The first that fails, as a run that never ends does at its
+    deadline, fails the whole at once: the runs not yet started are left."""
+    pool = ThreadPoolExecutor(harness.usable_processors())
+    try:
         return list(pool.map(run_one, limits))
+    finally:
+        pool.shutdown(cancel_futures=True)
 
 
 def check_well_formed_report(test, finished, code):
