@@ -5,8 +5,8 @@ import os
 import unittest
 
 import harness
-from harness import (check_dialogue, expect_waiting, lines, read_to_end, read_until, running,
-                     wait_until_full)
+from harness import (check_dialogue, expect_waiting, lines, read_to_end, read_until, receive,
+                     running, wait_until_full)
 from model import PERFECT, answers_in, game, question_lines, transcript
 
 # The quiz reads its input in blocks of this many bytes.
@@ -118,3 +118,27 @@ class Input(unittest.TestCase):
             self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
             self.assertEqual(read_to_end(quiz.stderr.fileno()), b"")
         self.assertEqual(out, transcript(answers, harness.LINE_BREAK))
+
+    def test_a_non_blocking_input_that_stays_open_is_waited_for_answer_by_answer(self):
+        # Each answer comes only once the quiz has written all that comes
+        # before it and waits, and the input never ends: only the arrival of
+        # an answer may wake the quiz.
+        answers = game(wrong={1: 1, 3: 2, 10: 1}, reply=b"yes") + game()
+        quiz_in_r, quiz_in_w = os.pipe()
+        os.set_blocking(quiz_in_r, False)
+        with running(stdin=quiz_in_r) as quiz:
+            os.close(quiz_in_r)
+            with os.fdopen(quiz_in_w, "wb", buffering=0) as to_quiz:
+                received = bytearray()
+                for number, answer in enumerate(answers):
+                    before = transcript(answers[:number], harness.LINE_BREAK)
+                    receive(quiz.stdout.fileno(), received, lambda: len(received) >= len(before),
+                            "the output before answer %d" % (number + 1))
+                    self.assertEqual(bytes(received), before)
+                    expect_waiting(self, quiz, "for answer %d" % (number + 1))
+                    to_quiz.write(answer + b"\n")
+                # The last reply, no, ends the quiz with its input still open.
+                self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+            received += read_to_end(quiz.stdout.fileno())
+            self.assertEqual(read_to_end(quiz.stderr.fileno()), b"")
+        self.assertEqual(bytes(received), transcript(answers, harness.LINE_BREAK))
