@@ -5,6 +5,7 @@ lines are a best effort where memory is short, and must be there whatever the
 stack limit."""
 
 import os
+import re
 import subprocess
 import unittest
 from concurrent.futures import ThreadPoolExecutor
@@ -108,6 +109,31 @@ class Limits(unittest.TestCase):
                 # The whole chain, from the answer's reading out to main.
                 self.assertEqual(len(check_well_formed_report(self, finished, 203)), 3)
                 self.assertEqual(finished.stdout, before_the_answer())
+
+    @native_only
+    @harness.needs(lambda: harness.SOURCE_LINES, "a build with source lines only")
+    @harness.needs(lambda: not under_qemu(),
+                   "under qemu-user the report has its lines at the least limit at which the quiz "
+                   "starts, the answer given back or not")
+    def test_memory_running_out_leaves_the_lookup_the_room_of_any_other_report(self):
+        # The answer that outgrew memory is given back before the report's
+        # lookup of source lines, so the least address space in which a
+        # report of memory running out has its lines is that of a report of
+        # the first line's failed write, within a few pages; the answer,
+        # kept, would cost the lookup its size, some MiB.
+        start = least(starts_in, 0, 256 * MIB, 4 * KIB)
+
+        def has_lines(finished):
+            return bool(re.search(rb" line \d+ of ", finished.stderr))
+
+        def write_failure_in(address_space):
+            with open(os.devnull, "rb") as nothing, open("/dev/full", "wb") as full:
+                return limited({"as": address_space}, stdin=nothing, stdout=full)
+
+        with_lines = [least(lambda limit: has_lines(run_in(limit)), start, start + 64 * MIB, 4 * KIB)
+                      for run_in in (write_failure_in, endless_answer_in)]
+        self.assertLess(with_lines[1] - with_lines[0], MIB,
+                        "KiB above the least limit: %r" % [(limit - start) // KIB for limit in with_lines])
 
     @under_wine
     def test_memory_running_out_under_wine_gives_the_report(self):
