@@ -1,10 +1,11 @@
 // Preloaded into the program by the black-box tests, this makes its reads,
-// writes and waits on the standard streams (and the failure report's wait for
-// its lookup) fail, or take part, in ways that real devices seldom show on
-// demand. FAULTSHIM in the environment names the
-// faults, separated by commas; without it every call goes through unchanged.
+// writes and waits on the standard streams fail, or take part, in ways that
+// real devices seldom show on demand, and the failure report's wait for its
+// lookup and its clock fail. FAULTSHIM in the environment names the faults,
+// separated by commas; without it every call goes through unchanged.
 #include <dlfcn.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,4 +175,15 @@ extern "C" int __poll_chk(pollfd* WATCHED, nfds_t COUNT, int WAIT,
       NEXT<int(pollfd*, nfds_t, int, size_t)>("__poll_chk");
   return POLLFAILS(WATCHED, COUNT) ? -1
                                    : REAL(WATCHED, COUNT, WAIT, WATCHEDSIZE);
+}
+
+// The clock: it cannot be read, as the failure report's wait for its lookup
+// reads it.
+extern "C" int clock_gettime(clockid_t CLOCK, timespec* NOW) {
+  static auto* const REAL = NEXT<int(clockid_t, timespec*)>("clock_gettime");
+  if (CHOSEN("clock-fails")) {
+    errno = EINVAL;
+    return -1;
+  }
+  return REAL(CLOCK, NOW);
 }

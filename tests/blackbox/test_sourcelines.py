@@ -74,8 +74,10 @@ class SourceLines(unittest.TestCase):
                 (harness.FAKE_LIBDW, "crashes-after-one-line", None, one_line),
                 (harness.FAKE_LIBDW, "hangs", None, None),
                 (harness.FAKE_LIBDW, "hangs-after-one-line", None, one_line),
-                # The report cannot wait for the lookup at all.
+                # The report cannot wait for the lookup at all, or cannot
+                # tell how long it has waited.
                 (harness.FAKE_LIBDW, None, "other-waits-fail", None),
+                (harness.FAKE_LIBDW, None, "clock-fails", None),
             ]
 
             def fail(case):
