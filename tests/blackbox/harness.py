@@ -42,6 +42,16 @@ TEXTS = None  # the folder of the texts that the build writes, if they are to be
 TIMEOUT = 20
 
 
+class Overdue(AssertionError):
+    """A wait that ran out its deadline."""
+
+
+# The failures of a wait that ran out its deadline: a test ends at the first
+# (run.py), since each of its later cases would wait as long for a quiz that
+# hangs.
+OVERDUE = (Overdue, subprocess.TimeoutExpired)
+
+
 def command():
     return LAUNCHER + [PROGRAM]
 
@@ -233,7 +243,7 @@ def wait_until_blocked(process):
         if state in ("Z", "X"):
             return False
         time.sleep(0.001)
-    raise AssertionError("the program never waited")
+    raise Overdue("the program never waited")
 
 
 @linux_facility
@@ -270,7 +280,7 @@ def wait_until_full(pipe_fd):
         if capacity - pending < select.PIPE_BUF:
             return
         time.sleep(0.001)
-    raise AssertionError("the pipe never filled up")
+    raise Overdue("the pipe never filled up")
 
 
 def receive(stream_fd, received, arrived, what, deadline_seconds=None, until_end=False):
@@ -282,7 +292,7 @@ def receive(stream_fd, received, arrived, what, deadline_seconds=None, until_end
     while until_end or not arrived():
         remaining = deadline - time.monotonic()
         if remaining <= 0:
-            raise AssertionError("%s did not arrive in time; got %r" % (what, bytes(received[-200:])))
+            raise Overdue("%s did not arrive in time; got %r" % (what, bytes(received[-200:])))
         ready, _, _ = select.select([stream_fd], [], [], remaining)
         if ready:
             try:

@@ -21,6 +21,35 @@ sys.dont_write_bytecode = True
 import harness  # noqa: E402
 
 
+class Result(unittest.TextTestResult):
+    """The results of the tests; a test whose wait has run out its deadline
+    ends there, leaving its later cases: each would wait as long for a quiz
+    that hangs, and the test is to fail in seconds, not minutes. (unittest
+    ends a test after a failed case when the result asks to fail fast, and
+    the run itself only where the result is told to stop, which this one
+    never is.)"""
+
+    overdue = False
+
+    @property
+    def failfast(self):
+        return self.overdue
+
+    @failfast.setter
+    def failfast(self, _):
+        pass
+
+    def startTest(self, test):
+        self.overdue = False
+        super().startTest(test)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None and issubclass(err[0], harness.OVERDUE):
+            self.overdue = True
+            self.stream.writeln("  (the test ends here: a wait ran out its deadline)")
+
+
 def main():
     parser = argparse.ArgumentParser(
         description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -69,7 +98,7 @@ def main():
         suite = loader.loadTestsFromNames(settings.tests)
     else:
         suite = loader.discover(HERE, pattern="test_*.py")
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    result = unittest.TextTestRunner(verbosity=2, resultclass=Result).run(suite)
     return 0 if result.wasSuccessful() else 1
 
 
