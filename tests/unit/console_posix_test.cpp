@@ -51,8 +51,10 @@ bool ADDRESSLIMITHOLDS() {
   if (getrlimit(RLIMIT_AS, &OLD) != 0) {
     return false;
   }
+  // A limit that binds nothing, as large as rlim_t holds on 32-bit systems
+  // too, but not the one in force.
   rlimit PROBE = OLD;
-  PROBE.rlim_cur = std::min<rlim_t>(OLD.rlim_max, rlim_t{1} << 46U);
+  PROBE.rlim_cur = std::min<rlim_t>(OLD.rlim_max, RLIM_INFINITY - 1);
   if (PROBE.rlim_cur == OLD.rlim_cur) {
     --PROBE.rlim_cur;
   }
