@@ -13,6 +13,7 @@ namespace {
 
 struct CHAINWALK {
   std::uintptr_t PLACE = 0;
+  std::uintptr_t MAIN = 0;
   std::span<std::uintptr_t> FRAMES;
   std::size_t COUNT = 0;
 };
@@ -25,8 +26,7 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* UNWINDING, void* STATE) {
   }
   WALK.FRAMES[WALK.COUNT++] = ADDRESS;
   if (WALK.COUNT == WALK.FRAMES.size() ||
-      _Unwind_GetRegionStart(UNWINDING) ==
-          reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY)) {
+      _Unwind_GetRegionStart(UNWINDING) == WALK.MAIN) {
     return _URC_END_OF_STACK;
   }
   return _URC_NO_REASON;
@@ -39,9 +39,26 @@ void PREPARECALLCHAIN() noexcept {
   // more.
 }
 
+std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept {
+  // On 32-bit ARM the lowest bit of a code address tells that the code there
+  // is Thumb code (as Debian's armhf builds it), and a branch to the address
+  // switches to that instruction set; the instruction itself stands at the
+  // even address, in either set, where the unwinder and the debug information
+  // place it. Elsewhere the address is all address.
+#if defined(__arm__)
+  return ADDRESS & ~std::uintptr_t{1};
+#else
+  return ADDRESS;
+#endif
+}
+
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
-  CHAINWALK WALK{.PLACE = PLACE, .FRAMES = FRAMES, .COUNT = 0};
+  CHAINWALK WALK{
+      .PLACE = PLACE,
+      .MAIN = CODEADDRESS(reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY)),
+      .FRAMES = FRAMES,
+      .COUNT = 0};
   if (!FRAMES.empty()) {
     _Unwind_Backtrace(STEPOUTWARD, &WALK);
   }

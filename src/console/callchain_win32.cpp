@@ -74,6 +74,11 @@ void PREPARECALLCHAIN() noexcept {
   PROGRAMFILEBASE = PROGRAMIMAGE == nullptr ? 0 : PREFERREDBASE(PROGRAMIMAGE);
 }
 
+std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept {
+  // x86-64 code addresses carry nothing but the address.
+  return ADDRESS;
+}
+
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
   if (FRAMES.empty()) {

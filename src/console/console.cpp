@@ -208,7 +208,8 @@ void CLEARSCREEN() {
 }
 
 void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
-  const auto ADDRESS = reinterpret_cast<std::uintptr_t>(PLACE);
+  const std::uintptr_t ADDRESS =
+      CODEADDRESS(reinterpret_cast<std::uintptr_t>(PLACE));
   std::size_t FRAMECOUNT = CALLCHAIN(ADDRESS, REPORTEDFRAMES);
   if (FRAMECOUNT == 0) {
     REPORTEDFRAMES[0] = ADDRESS;

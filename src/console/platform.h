@@ -45,9 +45,15 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE);
 // Writes BYTES to standard error as far as it takes them; never fails.
 void WRITEERROR(std::string_view BYTES) noexcept;
 
+// The address of the instruction at ADDRESS, a return address or a
+// function's address as the program holds it, in the form in which
+// CALLCHAIN's frames and the debug information name it.
+std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept;
+
 // Fills FRAMES with the return addresses of the call chain, starting at PLACE
-// and going outward to the frame of main, which it includes; returns how many
-// it stored. Returns 0 when PLACE is not on the current call chain.
+// (a CODEADDRESS) and going outward to the frame of main, which it includes;
+// returns how many it stored. Returns 0 when PLACE is not on the current call
+// chain.
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept;
 

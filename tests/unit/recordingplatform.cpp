@@ -31,6 +31,8 @@ void WRITEERROR(std::string_view BYTES) noexcept {
   static_cast<void>(std::fflush(stderr));
 }
 
+std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept { return ADDRESS; }
+
 std::size_t CALLCHAIN(std::uintptr_t /*PLACE*/,
                       std::span<std::uintptr_t> FRAMES) noexcept {
   const std::size_t COUNT = std::min(RECORDEDCHAIN.size(), FRAMES.size());
