@@ -191,9 +191,19 @@ void READANSWER() {
   const void* const PLACE = __builtin_return_address(0);
   READINGAT = PLACE;
   const std::new_handler EARLIER = std::set_new_handler(ANSWEROUTGREWMEMORY);
-  const bool GOTLINE = READLINE(
-      STANDARDINPUT, ANSWER,
-      [PLACE](std::span<char> BLOCK) { return READINPUT(BLOCK, PLACE); });
+  bool GOTLINE = false;
+  try {
+    GOTLINE = READLINE(STANDARDINPUT, ANSWER, [PLACE](std::span<char> BLOCK) {
+      return READINPUT(BLOCK, PLACE);
+    });
+  } catch (const std::bad_alloc&) {
+    // A size that the allocator refuses outright, without asking for
+    // memory, so that no new-handler is called: on a 32-bit system the
+    // answer's storage can double no further than 1 GiB, since 2 GiB is
+    // more than an allocation may hold there. Memory is not short then, and
+    // the exception had its room; memory that runs out never gets here.
+    ANSWEROUTGREWMEMORY();
+  }
   std::set_new_handler(EARLIER);
   if (!GOTLINE) {
     std::exit(EXIT_SUCCESS);
