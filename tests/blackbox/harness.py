@@ -131,6 +131,15 @@ def with_fault(fault):
     return environment("verify_asan_link_order=0", LD_PRELOAD=FAULT_SHIM, FAULTSHIM=fault)
 
 
+def address_space_bounded():
+    """Whether the quiz's address space can be bounded below all that its
+    architecture gives a program. qemu-arm cannot: it maps the ARM kernel's
+    helper page at the top of the 32-bit address space, and fails an
+    assertion when told to reserve less for the emulated program than all
+    of it (QEMU_RESERVED_VA below 0xffff1000)."""
+    return not (LAUNCHER and not WINDOWS and os.path.basename(LAUNCHER[0]) == "qemu-arm")
+
+
 def leave_room(output):
     """Leaves room at the start of OUTPUT, a file that is to take the quiz's
     output under a limit on the file's size, and returns the room's size,
@@ -167,11 +176,15 @@ def limited(limits, stdin_bytes=b"", **options):
     them and then runs the quiz, so that tests may run many at once from
     threads. Under qemu-user, whose own memory a limit on the address space
     would bind, that limit is the emulator's on the emulated program's
-    (QEMU_RESERVED_VA). Under an emulator the quiz's writes are the
-    emulator's own, and a file at its size limit must fail them as it does
-    the quiz's, with no signal: Windows has none."""
+    (QEMU_RESERVED_VA); where that cannot be bounded
+    (address_space_bounded()), a 32-bit program's 4 GiB bind instead. Under
+    an emulator the quiz's writes are the emulator's own, and a file at its
+    size limit must fail them as it does the quiz's, with no signal: Windows
+    has none."""
     limits = dict(limits)
     argv = []
+    if not address_space_bounded():
+        limits.pop("as", None)
     if LAUNCHER and not WINDOWS and "as" in limits:
         options["env"] = dict(options.get("env") or os.environ,
                               QEMU_RESERVED_VA=str(limits.pop("as")))

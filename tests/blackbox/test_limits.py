@@ -64,6 +64,9 @@ def check_well_formed_report(test, finished, code):
 # limit is the emulator's own on the program.
 native_only = harness.needs(lambda: not (harness.SANITIZED or harness.WINDOWS),
                             "the limits would bind the sanitizer or wine")
+bounded_address_space = harness.needs(harness.address_space_bounded,
+                                      "qemu-arm gives the emulated program all of the "
+                                      "32-bit address space, whatever it is told")
 # qemu-user takes its own stack from the stack limit that it starts with,
 # and gives the emulated program one of at least 128 KiB whatever it is
 # told (QEMU_STACK_SIZE), so the least stack on which the quiz plays cannot
@@ -97,6 +100,7 @@ def endless_answer_in(address_space):
 class Limits(unittest.TestCase):
 
     @native_only
+    @bounded_address_space
     def test_memory_running_out_at_any_limit_gives_the_report(self):
         # The least address space in which the quiz starts and plays until
         # its input ends, to the page; then every 16 KiB from there for
