@@ -40,6 +40,8 @@ CASES = [
     ("windows", ["/usr/bin/msibuild"], "package msitools", "windows"),
     ("arm64", ["/usr/bin/aarch64-linux-gnu-*"], "package g++-aarch64-linux-gnu", "arm64"),
     ("arm64", ["/usr/bin/qemu-aarch64"], "package qemu-user", "arm64"),
+    ("armhf", ["/usr/bin/arm-linux-gnueabihf-*"], "package g++-arm-linux-gnueabihf", "armhf"),
+    ("armhf", ["/usr/bin/qemu-arm"], "package qemu-user", "armhf"),
     ("fuzz", ["/usr/bin/clang++*"], "package clang", "fuzz"),
     ("fuzz", ["/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer*"],
      "packages clang and libclang-rt-14-dev", "fuzz"),
