@@ -12,8 +12,8 @@
                           debug package installed too, with source lines,
                           and the autopkgtest's scripts in both settings;
                           both packages removed again. Packages of
-                          another architecture (arm64) are unpacked instead,
-                          and their program run under its emulator
+                          another architecture (arm64, armhf) are unpacked
+                          instead, and their program run under its emulator
   check.py autopkgtest DIR
                           the autopkgtest of the Debian packages that DIR
                           holds, run by autopkgtest on a fresh testbed, first
@@ -425,7 +425,8 @@ def check_autopkgtest(directory):
 # The emulator that runs the programs of each architecture whose packages are
 # checked on a machine of another, the architecture's name in readelf's
 # header, and the prefix of its binutils.
-EMULATED = {"arm64": ("qemu-aarch64", "AArch64", "aarch64-linux-gnu-")}
+EMULATED = {"arm64": ("qemu-aarch64", "AArch64", "aarch64-linux-gnu-"),
+            "armhf": ("qemu-arm", "ARM", "arm-linux-gnueabihf-")}
 
 
 def check_emulated(main, debug, debug_file, build_id, architecture):

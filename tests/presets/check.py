@@ -52,6 +52,7 @@ CASES = [
     ("debian", ["/usr/bin/dh"], "package debhelper", "debian"),
     ("debian", "pkgconf", "package pkgconf", "debian"),
     ("debian-arm64", ["/usr/bin/dh"], "package debhelper", "arm64"),
+    ("debian-armhf", ["/usr/bin/dh"], "package debhelper", "armhf"),
 ]
 
 # The message that a missing package stops the configure with.
