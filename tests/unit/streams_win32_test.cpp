@@ -2,12 +2,13 @@
 // of the Win32 calls that it makes: what Windows documents for consoles,
 // pipes and files, including what wine does not do. The black-box tests run
 // the real program under wine; only these scripts reach Ctrl+C and
-// Ctrl+Break (at wine's console Ctrl+C ends the read with no characters but
-// without ERROR_OPERATION_ABORTED, and does not end the process), a console
-// in code page 65001 (wine gives no NUL bytes), a failed read without an
-// error code, the documented failure of flags other than 0 for UTF-8 (wine
-// takes any), the trouble with a missing OVERLAPPED (wine waits on the
-// handle and gets it right), and serial ports.
+// Ctrl+Break as Windows' console tells them (wine's ends the read with no
+// characters and no error, and does not end the process), a console in code
+// page 65001 (wine gives no NUL bytes), a failed read without an error code,
+// the documented failure of flags other than 0 for UTF-8 (wine takes any),
+// the trouble with a missing OVERLAPPED on a pipe (wine waits on the handle
+// and gets it right), a clock as coarse as Windows' timer tick, and serial
+// ports.
 #include "console/streams_win32.h"
 
 #include <gmock/gmock.h>
@@ -56,16 +57,20 @@ struct FAKESTREAM {
 };
 
 constexpr FAKESTREAM CONSOLESTREAM{.CONSOLE = true, .FILETYPE = FILE_TYPE_CHAR};
-constexpr FAKESTREAM ANONYMOUSPIPE{.NAMEDPIPE = true};
+// An anonymous pipe is a named pipe whose read end is the server end.
+constexpr FAKESTREAM ANONYMOUSREADEND{.NAMEDPIPE = true,
+                                      .PIPEFLAGS = PIPE_SERVER_END};
+constexpr FAKESTREAM ANONYMOUSWRITEEND{.NAMEDPIPE = true};
 constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
                                  .PIPEFLAGS = PIPE_TYPE_MESSAGE};
 constexpr FAKESTREAM FILESTREAM{.FILETYPE = FILE_TYPE_DISK};
 constexpr FAKESTREAM OVERLAPPEDPIPE{
     .NAMEDPIPE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE, .OVERLAPPEDIO = true};
-// A message pipe whose handle may read and write its data but not its
-// attributes.
+// A message pipe, and a byte pipe, whose handle may read and write its data
+// but not its attributes.
 constexpr FAKESTREAM UNINSPECTABLEPIPE{.UNINSPECTABLE = true,
                                        .PIPEFLAGS = PIPE_TYPE_MESSAGE};
+constexpr FAKESTREAM UNINSPECTABLEBYTEPIPE{.UNINSPECTABLE = true};
 constexpr FAKESTREAM SERIALPORT{.FILETYPE = FILE_TYPE_CHAR, .SERIALPORT = true};
 
 // One call's result: the call the console is expected to make, its return
@@ -130,10 +135,15 @@ struct SCRIPT {
   std::deque<STEP> STEPS{};
   // CreateEventW fails.
   bool NOEVENT = false;
+  // How long a pause of 1 ms lasts, in microseconds: on Windows up to a
+  // timer tick, 15,625 by default.
+  ULONGLONG TICK = 1000;
   std::string WRITTEN{};
   std::size_t PAUSES = 0;
-  // The milliseconds that the pauses took, all the time that passes.
+  // The microseconds that the pauses took, all the time that passes.
   ULONGLONG CLOCK = 0;
+  // The count of characters that each ReadConsoleW was asked for.
+  std::vector<DWORD> CHARACTERSASKED{};
 };
 
 SCRIPT THESCRIPT;
@@ -279,6 +289,7 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   const FAKESTREAM* STREAM = STREAMOF(TARGET);
   EXPECT_TRUE(STREAM != nullptr && STREAM->CONSOLE)
       << "ReadConsoleW on a handle that is no console";
+  THESCRIPT.CHARACTERSASKED.push_back(WANTED);
   STEP NEXT = NEXTSTEP(STEP::READCONSOLE);
   // What does not fit waits for the next read, as a console's line does.
   if (NEXT.UNITS.size() > WANTED) {
@@ -322,6 +333,47 @@ DWORD CARRYOUT(const FAKESTREAM& STREAM, const STEP& DONE, void* BUFFER,
   return COUNT;
 }
 
+// The NTSTATUS that the system leaves in an OVERLAPPED's Internal for each
+// Win32 error that the scripts give, as it converts them; 0 is
+// STATUS_SUCCESS.
+constexpr std::array<std::pair<DWORD, ULONG_PTR>, 8> STATUSES{{
+    {ERROR_SUCCESS, 0x00000000},
+    {ERROR_MORE_DATA, 0x80000005},           // STATUS_BUFFER_OVERFLOW
+    {ERROR_HANDLE_EOF, 0xC0000011},          // STATUS_END_OF_FILE
+    {ERROR_INVALID_HANDLE, 0xC0000008},      // STATUS_INVALID_HANDLE
+    {ERROR_BROKEN_PIPE, 0xC000014B},         // STATUS_PIPE_BROKEN
+    {ERROR_PIPE_NOT_CONNECTED, 0xC00000B0},  // STATUS_PIPE_DISCONNECTED
+    {ERROR_NO_DATA, 0xC00000D9},             // STATUS_PIPE_EMPTY
+    {ERROR_GEN_FAILURE, 0xC0000001},         // STATUS_UNSUCCESSFUL
+}};
+
+// The status of the step DONE; a failure without an error code is
+// STATUS_UNSUCCESSFUL.
+ULONG_PTR STATUSOF(const STEP& DONE) {
+  if (DONE.RESULT != FALSE) {
+    return 0;
+  }
+  const DWORD CODE = DONE.LASTERROR != 0 ? DONE.LASTERROR : ERROR_GEN_FAILURE;
+  for (const auto& [ERRORCODE, STATUS] : STATUSES) {
+    if (ERRORCODE == CODE) {
+      return STATUS;
+    }
+  }
+  ADD_FAILURE() << "no NTSTATUS for error " << CODE;
+  return 0xC0000001;
+}
+
+// The Win32 error of STATUS, as GetOverlappedResult converts it.
+DWORD ERROROF(ULONG_PTR STATUS) {
+  for (const auto& [ERRORCODE, KNOWN] : STATUSES) {
+    if (KNOWN == STATUS) {
+      return ERRORCODE;
+    }
+  }
+  ADD_FAILURE() << "no Win32 error for NTSTATUS " << STATUS;
+  return ERROR_GEN_FAILURE;
+}
+
 // A read of AMOUNT bytes of a serial port: with the port's default
 // time-outs it takes what arrives until it has them all, and what is left
 // over stays queued for the next read.
@@ -357,13 +409,18 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
     return FALSE;
   }
   EXPECT_FALSE(STREAM->CONSOLE) << "ReadFile or WriteFile on a console";
+  const bool DISKFILE = STREAM->FILETYPE == FILE_TYPE_DISK;
   if (STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
     GIVEUP("no OVERLAPPED on a handle opened for overlapped I/O\n",
            WITHOUTOVERLAPPED);
   }
-  if (STREAM->FILETYPE == FILE_TYPE_DISK) {
+  if (DISKFILE) {
     EXPECT_EQ(OPERATION, nullptr)
         << "a file is read and written at its own position";
+  }
+  if (OPERATION != nullptr && !DISKFILE) {
+    EXPECT_EQ(OPERATION->Offset | OPERATION->OffsetHigh, 0U)
+        << "the offset is 0 on what has no position";
   }
   if (OPERATION != nullptr) {
     // The end of the operation is told by an event of the console's own, and
@@ -390,7 +447,7 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
   }
   if (OPERATION != nullptr) {
     // Done at once: what it came to stands in the OVERLAPPED.
-    OPERATION->Internal = NEXT.RESULT != FALSE ? 0 : NEXT.LASTERROR;
+    OPERATION->Internal = STATUSOF(NEXT);
     OPERATION->InternalHigh = COUNT;
   }
   LEAVEERROR(NEXT);
@@ -440,7 +497,7 @@ BOOL WINAPI FAKEGETOVERLAPPEDRESULT(HANDLE TARGET, LPOVERLAPPED OPERATION,
   }
   *DONE = static_cast<DWORD>(OPERATION->InternalHigh);
   if (OPERATION->Internal != 0) {
-    SetLastError(static_cast<DWORD>(OPERATION->Internal));
+    SetLastError(ERROROF(OPERATION->Internal));
     return FALSE;
   }
   return TRUE;
@@ -466,11 +523,15 @@ int WINAPI FAKEWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
                              DEFAULTCHAR, USEDDEFAULT);
 }
 
-ULONGLONG WINAPI FAKEGETTICKCOUNT() { return THESCRIPT.CLOCK; }
+ULONGLONG WINAPI FAKEGETTICKCOUNT() { return THESCRIPT.CLOCK / 1000; }
 
+// A pause lasts whole ticks, at least as long as it was asked to.
 void WINAPI FAKESLEEP(DWORD MILLISECONDS) {
   ++THESCRIPT.PAUSES;
-  THESCRIPT.CLOCK += MILLISECONDS;
+  const ULONGLONG WANTED = ULONGLONG{MILLISECONDS} * 1000;
+  THESCRIPT.CLOCK += std::max<ULONGLONG>(
+      (WANTED + THESCRIPT.TICK - 1) / THESCRIPT.TICK * THESCRIPT.TICK,
+      THESCRIPT.TICK);
 }
 
 constexpr WIN32CALLS SCRIPTEDCALLS{
@@ -558,12 +619,12 @@ INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDREADING,
     testing::Values(
         READCASE{.NAME = "PipeDataThenTheWriterGone",
-                 .READFROM = ANONYMOUSPIPE,
+                 .READFROM = ANONYMOUSREADEND,
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("C\r\nA"),
                            READFAILS(ERROR_BROKEN_PIPE)},
                  .PIECES = {"D\r\n", "C\r\nA", ""}},
         READCASE{.NAME = "EmptyNonBlockingPipeIsWaitedOut",
-                 .READFROM = ANONYMOUSPIPE,
+                 .READFROM = ANONYMOUSREADEND,
                  .STEPS = {READFAILS(ERROR_NO_DATA), READFAILS(ERROR_NO_DATA),
                            BYTESREAD("D\r\n")},
                  .PIECES = {"D\r\n"},
@@ -584,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
                            BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
                  .PIECES = {"D\r\n", "C\r\n", ""}},
         READCASE{.NAME = "ZeroLengthWriteToAnAnonymousPipe",
-                 .READFROM = ANONYMOUSPIPE,
+                 .READFROM = ANONYMOUSREADEND,
                  .STEPS = {BYTESREAD(""), BYTESREAD("D\r\n")},
                  .PIECES = {"D\r\n"}},
         // A pipe handle that may not read the pipe's attributes is a pipe
@@ -715,6 +776,26 @@ INSTANTIATE_TEST_SUITE_P(
                  .EARLIERERROR = ERROR_OPERATION_ABORTED}),
     CASES::CASENAME<READCASE>);
 
+// A console line longer than a read takes arrives whole and in order: each
+// read asks for as many characters as the wide buffer holds, a third of the
+// reader's block, and a high surrogate at the end of one waits for its
+// partner at the start of the next.
+TEST_F(SCRIPTED, ConsoleLineLongerThanAReadArrivesWholeInOrder) {
+  const std::size_t HOLDS = INPUTBLOCK / 3;
+  const std::wstring TYPEDLINE = std::wstring(HOLDS - 1, L'x') +
+                                 L"\xd83d\xde00" + std::wstring(100, L'y') +
+                                 L"\r\n";
+  FOLLOW(
+      {.READFROM = CONSOLESTREAM, .ACP = 65001, .STEPS = {TYPED(TYPEDLINE)}});
+  EXPECT_EQ(READPIECES(2),
+            (std::vector<std::string>{
+                std::string(HOLDS - 1, 'x'),
+                "\xf0\x9f\x98\x80" + std::string(100, 'y') + "\r\n"}));
+  EXPECT_EQ(THESCRIPT.CHARACTERSASKED,
+            (std::vector<DWORD>{static_cast<DWORD>(HOLDS),
+                                static_cast<DWORD>(HOLDS - 1)}));
+}
+
 struct READFAILURECASE {
   const char* NAME;
   FAKESTREAM READFROM;
@@ -744,7 +825,7 @@ INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDREADINGDEATH,
     testing::Values(
         READFAILURECASE{.NAME = "InvalidHandle",
-                        .READFROM = ANONYMOUSPIPE,
+                        .READFROM = ANONYMOUSREADEND,
                         .STEPS = {READFAILS(ERROR_INVALID_HANDLE)},
                         .CODE = ERROR_INVALID_HANDLE},
         READFAILURECASE{.NAME = "FailedConsoleRead",
@@ -754,7 +835,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Reported as 0, a failure would end the run as if all had gone
         // well.
         READFAILURECASE{.NAME = "PipeReadFailedWithoutAnErrorCode",
-                        .READFROM = ANONYMOUSPIPE,
+                        .READFROM = ANONYMOUSREADEND,
                         .STEPS = {READFAILS(0)},
                         .CODE = ERROR_READ_FAULT},
         READFAILURECASE{.NAME = "ConsoleReadFailedWithoutAnErrorCode",
@@ -768,17 +849,21 @@ struct WRITECASE {
   FAKESTREAM WRITETO;
   std::vector<STEP> STEPS;
   std::size_t PAUSES = 0;
+  // How long a pause of 1 ms lasts, in microseconds.
+  ULONGLONG TICK = 1000;
 };
 
 class SCRIPTEDWRITING : public SCRIPTED,
                         public testing::WithParamInterface<WRITECASE> {};
 
 const std::string LINE = "What is a function (mod 6D)?\r\n";
+const auto LINELENGTH = static_cast<DWORD>(LINE.size());
 
 TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
   const WRITECASE& CASE = GetParam();
   FOLLOW({.WRITETO = CASE.WRITETO,
-          .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+          .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
+          .TICK = CASE.TICK});
   WRITEOUTPUT(LINE, nullptr);
   EXPECT_EQ(THESCRIPT.WRITTEN, LINE);
   EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
@@ -794,11 +879,37 @@ std::vector<STEP> STALLED(std::size_t COUNT, bool THENTAKEN) {
   return STEPS;
 }
 
+// The steps of writes that stall for 3 s, then take 5 bytes, then stall for
+// 3 s more, then take the rest: 6 s in all, and never 5 without progress.
+std::vector<STEP> STALLEDTWICE() {
+  std::vector<STEP> STEPS = STALLED(3000, false);
+  STEPS.push_back(WRITETAKES(5));
+  for (const STEP& NEXT : STALLED(3000, true)) {
+    STEPS.push_back(NEXT);
+  }
+  return STEPS;
+}
+
+// A message pipe at a client end whose server holds HOLDS bytes coming in,
+// and one at the server end that holds HOLDS bytes going out.
+constexpr FAKESTREAM CLIENTHOLDING(DWORD HOLDS) {
+  return {.NAMEDPIPE = true,
+          .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+          .OUTBUFFER = 65536,
+          .INBUFFER = HOLDS};
+}
+constexpr FAKESTREAM SERVERHOLDING(DWORD HOLDS) {
+  return {.NAMEDPIPE = true,
+          .PIPEFLAGS = PIPE_TYPE_MESSAGE | PIPE_SERVER_END,
+          .OUTBUFFER = HOLDS,
+          .INBUFFER = 65536};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDWRITING,
     testing::Values(
         WRITECASE{.NAME = "InOneWrite",
-                  .WRITETO = ANONYMOUSPIPE,
+                  .WRITETO = ANONYMOUSWRITEEND,
                   .STEPS = {WRITETAKES(100)}},
         WRITECASE{.NAME = "ToAFile",
                   .WRITETO = FILESTREAM,
@@ -810,7 +921,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .WRITETO = {.NAMEDPIPE = true, .OVERLAPPEDIO = true},
                   .STEPS = {WRITETAKES(5), WRITETAKES(100)}},
         WRITECASE{.NAME = "PartialWritesContinued",
-                  .WRITETO = ANONYMOUSPIPE,
+                  .WRITETO = ANONYMOUSWRITEEND,
                   .STEPS = {WRITETAKES(5), WRITETAKES(7), WRITETAKES(100)}},
         // A message that fits the pipe's buffer is written once the reader
         // has made room; a byte pipe takes part.
@@ -841,13 +952,35 @@ INSTANTIATE_TEST_SUITE_P(
                               .INBUFFER = 0},
                   .STEPS = {WRITETAKES(0), WRITETAKES(100)},
                   .PAUSES = 1},
+        // A message of just the size that the pipe reports fits: it is
+        // waited for however long it takes.
+        WRITECASE{.NAME = "MessageOfTheReportedSizeWaitedOut",
+                  .WRITETO = CLIENTHOLDING(LINELENGTH),
+                  .STEPS = STALLED(6000, true),
+                  .PAUSES = 6000},
+        WRITECASE{.NAME = "MessageOfTheServersReportedSizeWaitedOut",
+                  .WRITETO = SERVERHOLDING(LINELENGTH),
+                  .STEPS = STALLED(6000, true),
+                  .PAUSES = 6000},
         // Where the buffer's size cannot be learnt, the writes are tried
         // again for five seconds without progress, and a line that the
         // pipe takes in that time is written.
         WRITECASE{.NAME = "PipeThatCannotBeInspectedWaitedOutForFiveSeconds",
                   .WRITETO = UNINSPECTABLEPIPE,
                   .STEPS = STALLED(5000, true),
-                  .PAUSES = 5000}),
+                  .PAUSES = 5000},
+        // Where each pause lasts a timer tick, 319 pauses are less than five
+        // seconds.
+        WRITECASE{.NAME = "CoarsePausesShortOfFiveSecondsWaitedOut",
+                  .WRITETO = UNINSPECTABLEPIPE,
+                  .STEPS = STALLED(319, true),
+                  .PAUSES = 319,
+                  .TICK = 15625},
+        // The five seconds count from the last progress.
+        WRITECASE{.NAME = "ProgressBetweenStallsStartsTheFiveSecondsAgain",
+                  .WRITETO = UNINSPECTABLEBYTEPIPE,
+                  .STEPS = STALLEDTWICE(),
+                  .PAUSES = 6000}),
     CASES::CASENAME<WRITECASE>);
 
 struct WRITEFAILURECASE {
@@ -856,17 +989,20 @@ struct WRITEFAILURECASE {
   std::vector<STEP> STEPS;
   // CreateEventW fails.
   bool NOEVENT = false;
+  // How long a pause of 1 ms lasts, in microseconds.
+  ULONGLONG TICK = 1000;
 };
 
 class SCRIPTEDWRITINGDEATH : public testing::TestWithParam<WRITEFAILURECASE> {};
 
-TEST_P(SCRIPTEDWRITINGDEATH, EndsTheRunWithCode101AtOnce) {
+TEST_P(SCRIPTEDWRITINGDEATH, EndsTheRunWithCode101) {
   const WRITEFAILURECASE& CASE = GetParam();
   EXPECT_EXIT(
       {
         FOLLOW({.WRITETO = CASE.WRITETO,
                 .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
-                .NOEVENT = CASE.NOEVENT});
+                .NOEVENT = CASE.NOEVENT,
+                .TICK = CASE.TICK});
         WRITEOUTPUT(LINE, nullptr);
         std::_Exit(0);
       },
@@ -877,33 +1013,33 @@ INSTANTIATE_TEST_SUITE_P(
     WIN32CONSOLE, SCRIPTEDWRITINGDEATH,
     testing::Values(
         WRITEFAILURECASE{.NAME = "RefusedWrite",
-                         .WRITETO = ANONYMOUSPIPE,
+                         .WRITETO = ANONYMOUSWRITEEND,
                          .STEPS = {WRITEFAILS(ERROR_NO_DATA)}},
         // A non-blocking message pipe takes a message whole or not at all:
         // one larger than the buffer that holds what this end writes never
         // fits. At a client end that is the server's incoming buffer, at the
         // server end its outgoing one.
         WRITEFAILURECASE{.NAME = "MessageLargerThanTheClientsBuffer",
-                         .WRITETO = {.NAMEDPIPE = true,
-                                     .PIPEFLAGS = PIPE_TYPE_MESSAGE,
-                                     .OUTBUFFER = 65536,
-                                     .INBUFFER = 16},
+                         .WRITETO = CLIENTHOLDING(16),
                          .STEPS = {WRITETAKES(0)}},
-        WRITEFAILURECASE{
-            .NAME = "MessageLargerThanTheServersBuffer",
-            .WRITETO = {.NAMEDPIPE = true,
-                        .PIPEFLAGS = PIPE_TYPE_MESSAGE | PIPE_SERVER_END,
-                        .OUTBUFFER = 16,
-                        .INBUFFER = 65536},
-            .STEPS = {WRITETAKES(0)}},
+        WRITEFAILURECASE{.NAME = "MessageLargerThanTheServersBuffer",
+                         .WRITETO = SERVERHOLDING(16),
+                         .STEPS = {WRITETAKES(0)}},
         // Where the buffer's size cannot be learnt, five seconds without
         // progress end the tries.
         WRITEFAILURECASE{.NAME = "PipeThatCannotBeInspectedStalledFiveSeconds",
                          .WRITETO = UNINSPECTABLEPIPE,
                          .STEPS = STALLED(5001, false)},
+        // The five seconds are time, not a count of pauses: where each pause
+        // lasts a timer tick, 320 pauses make them, and the line that would
+        // fit 330 pauses later is never written.
+        WRITEFAILURECASE{.NAME = "FiveSecondsOfCoarsePausesEndTheTries",
+                         .WRITETO = UNINSPECTABLEPIPE,
+                         .STEPS = STALLED(330, true),
+                         .TICK = 15625},
         // No write is made without its event.
         WRITEFAILURECASE{.NAME = "NoEventForAnOverlappedWrite",
-                         .WRITETO = ANONYMOUSPIPE,
+                         .WRITETO = ANONYMOUSWRITEEND,
                          .STEPS = {},
                          .NOEVENT = true}),
     CASES::CASENAME<WRITEFAILURECASE>);
