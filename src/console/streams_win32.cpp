@@ -25,6 +25,7 @@ WIN32CALLS SYSTEMCALLS{
     .WRITEFILE = &::WriteFile,
     .CREATEEVENT = &::CreateEventW,
     .GETOVERLAPPEDRESULT = &::GetOverlappedResult,
+    .SETFILEPOINTEREX = &::SetFilePointerEx,
     .WIDETOMULTIBYTE = &::WideCharToMultiByte,
     .GETTICKCOUNT = &::GetTickCount64,
     .SLEEP = &::Sleep,
@@ -37,7 +38,7 @@ enum class STREAMKIND {
   CONSOLE,
   // A pipe, named or anonymous.
   PIPE,
-  // A file on a disk, read and written at its own position.
+  // A file on a disk.
   DISKFILE,
   // A serial port: a character device that ClearCommError takes.
   SERIALPORT,
@@ -45,10 +46,15 @@ enum class STREAMKIND {
   OTHER,
 };
 
-// A standard handle and its kind, as PREPARESTREAMS found them.
+// A standard handle and its kind, as PREPARESTREAMS found them. A disk file
+// opened for overlapped I/O has no position that the system keeps: each
+// read and write names its offset, OFFSET, which OWNPOSITION says the
+// program keeps.
 struct STANDARDSTREAM {
   HANDLE SYSTEMHANDLE = nullptr;
   STREAMKIND KIND = STREAMKIND::OTHER;
+  bool OWNPOSITION = false;
+  ULONGLONG OFFSET = 0;
 };
 
 // The streams' whole state: the three standard handles; the event that the
@@ -73,6 +79,10 @@ constexpr DWORD NOWAITPAUSE = 1;
 // may not learn are tried again without any progress before the write fails:
 // such a pipe might never take the line.
 constexpr ULONGLONG NOWAITPATIENCE = 5000;
+
+// The offset of a write that goes to the end of the file, whatever its
+// size then.
+constexpr ULONGLONG ATTHEEND = MAXULONGLONG;
 
 // The wait after Ctrl+C or Ctrl+Break interrupted a console read, before the
 // next, in milliseconds. The default handler ends the process on a thread
@@ -115,22 +125,53 @@ STANDARDSTREAM LEARNSTREAM(DWORD WHICH) noexcept {
   return {FOUND, KINDOF(FOUND)};
 }
 
-// Carries out on STREAM the read or write that START(DWORD* COUNT,
+// Has the disk file STREAM, which refused a read or write without an
+// OVERLAPPED and so was opened for overlapped I/O, read and written at an
+// offset of the program's own from now on: input from the handle's position,
+// which nothing has moved yet, onward; output at the end of the file, so that
+// output and error that share such a file never write over each other. False,
+// with the error set, when the position cannot be learnt.
+bool KEEPPOSITION(STANDARDSTREAM& STREAM, bool WRITING) noexcept {
+  if (WRITING) {
+    STREAM.OFFSET = ATTHEEND;
+  } else {
+    LARGE_INTEGER POSITION{};
+    if (SYSTEMCALLS.SETFILEPOINTEREX(STREAM.SYSTEMHANDLE, LARGE_INTEGER{},
+                                     &POSITION, FILE_CURRENT) == FALSE) {
+      return false;
+    }
+    STREAM.OFFSET = static_cast<ULONGLONG>(POSITION.QuadPart);
+  }
+  STREAM.OWNPOSITION = true;
+  return true;
+}
+
+// Carries out on STREAM the read or write (WRITING) that START(DWORD* COUNT,
 // OVERLAPPED* OPERATION) makes with ReadFile or WriteFile, and stores how many
 // bytes it moved in DONE; false, with the error set, when it fails. The parent
 // may have opened a pipe, a socket or a device for overlapped I/O, where
 // ReadFile and WriteFile without an OVERLAPPED are not supported and may report
 // an operation done that is still under way; each is made with an OVERLAPPED
 // and an event of its own, and waited for. On a handle opened for synchronous
-// I/O that changes nothing. A file keeps to its own position, which an
-// OVERLAPPED would have to name, and a console takes none.
+// I/O that changes nothing. A file opened for synchronous I/O keeps to its own
+// position, which it may share with other handles, and a console takes no
+// OVERLAPPED; a file opened for overlapped I/O refuses a call without one, and
+// is then read and written at the offset that the program keeps.
 template <typename STARTER>
-bool TRANSFER(const STANDARDSTREAM& STREAM, DWORD& DONE,
+bool TRANSFER(STANDARDSTREAM& STREAM, bool WRITING, DWORD& DONE,
               STARTER START) noexcept {
   DONE = 0;
-  if (STREAM.KIND == STREAMKIND::CONSOLE ||
-      STREAM.KIND == STREAMKIND::DISKFILE) {
+  if (STREAM.KIND == STREAMKIND::CONSOLE) {
     return START(&DONE, nullptr) != FALSE;
+  }
+  if (STREAM.KIND == STREAMKIND::DISKFILE && !STREAM.OWNPOSITION) {
+    if (START(&DONE, nullptr) != FALSE) {
+      return true;
+    }
+    if (GetLastError() != ERROR_INVALID_PARAMETER ||
+        !KEEPPOSITION(STREAM, WRITING)) {
+      return false;
+    }
   }
   if (COMPLETION == nullptr) {
     COMPLETION = SYSTEMCALLS.CREATEEVENT(nullptr, TRUE, FALSE, nullptr);
@@ -139,6 +180,13 @@ bool TRANSFER(const STANDARDSTREAM& STREAM, DWORD& DONE,
     }
   }
   OVERLAPPED OPERATION{};
+  if (STREAM.OWNPOSITION) {
+    // Windows declares the offset in a union, with a pointer of its own.
+    OPERATION.Offset =  // NOLINT(*-pro-type-union-access)
+        static_cast<DWORD>(STREAM.OFFSET);
+    OPERATION.OffsetHigh =  // NOLINT(*-pro-type-union-access)
+        static_cast<DWORD>(STREAM.OFFSET >> 32U);
+  }
   // The low bit of the event handle set: if the parent has associated the
   // same file object with an I/O completion port, no completion of the
   // program's own is queued there.
@@ -150,8 +198,14 @@ bool TRANSFER(const STANDARDSTREAM& STREAM, DWORD& DONE,
     return false;
   }
   // Done at once or under way, the operation tells its count and its end.
-  return SYSTEMCALLS.GETOVERLAPPEDRESULT(STREAM.SYSTEMHANDLE, &OPERATION, &DONE,
-                                         TRUE) != FALSE;
+  if (SYSTEMCALLS.GETOVERLAPPEDRESULT(STREAM.SYSTEMHANDLE, &OPERATION, &DONE,
+                                      TRUE) == FALSE) {
+    return false;
+  }
+  if (STREAM.OWNPOSITION && STREAM.OFFSET != ATTHEEND) {
+    STREAM.OFFSET += DONE;
+  }
+  return true;
 }
 
 // What a write of LENGTH bytes to TARGET that took none says of the room that
@@ -188,7 +242,7 @@ ROOM ROOMFOR(HANDLE TARGET, DWORD LENGTH) noexcept {
 // Writes all of BYTES to STREAM; returns false when it cannot: at once when a
 // write can never complete, and after NOWAITPATIENCE without progress on a
 // pipe that may never take it.
-bool WRITEALL(const STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
+bool WRITEALL(STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
   // When the writes began to make no progress on a pipe of unknown room.
   ULONGLONG STALLEDSINCE = 0;
   bool STALLED = false;
@@ -196,10 +250,11 @@ bool WRITEALL(const STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
     DWORD WRITTEN = 0;
     const auto CHUNK =
         static_cast<DWORD>(std::min<std::size_t>(BYTES.size(), MAXDWORD));
-    if (!TRANSFER(STREAM, WRITTEN, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
-          return SYSTEMCALLS.WRITEFILE(STREAM.SYSTEMHANDLE, BYTES.data(), CHUNK,
-                                       COUNT, OPERATION);
-        })) {
+    if (!TRANSFER(
+            STREAM, true, WRITTEN, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+              return SYSTEMCALLS.WRITEFILE(STREAM.SYSTEMHANDLE, BYTES.data(),
+                                           CHUNK, COUNT, OPERATION);
+            })) {
       return false;
     }
     if (WRITTEN != 0) {
@@ -246,14 +301,14 @@ OUTCOME READFAILED(DWORD ERRORCODE) noexcept {
 }
 
 // Reads the bytes of SOURCE as they come.
-OUTCOME READBYTES(const STANDARDSTREAM& SOURCE,
-                  std::span<char> BUFFER) noexcept {
+OUTCOME READBYTES(STANDARDSTREAM& SOURCE, std::span<char> BUFFER) noexcept {
   DWORD RECEIVED = 0;
-  if (TRANSFER(SOURCE, RECEIVED, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
-        return SYSTEMCALLS.READFILE(SOURCE.SYSTEMHANDLE, BUFFER.data(),
-                                    static_cast<DWORD>(BUFFER.size()), COUNT,
-                                    OPERATION);
-      })) {
+  if (TRANSFER(SOURCE, false, RECEIVED,
+               [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+                 return SYSTEMCALLS.READFILE(SOURCE.SYSTEMHANDLE, BUFFER.data(),
+                                             static_cast<DWORD>(BUFFER.size()),
+                                             COUNT, OPERATION);
+               })) {
     if (RECEIVED != 0) {
       return DATAREAD(RECEIVED);
     }
@@ -289,8 +344,7 @@ OUTCOME READBYTES(const STANDARDSTREAM& SOURCE,
 // Reads the serial port SOURCE: what it holds queued, and at least one byte.
 // With a port's default time-outs a read returns only once it has all the
 // bytes that it asked for, so a read of a whole block would wait for 64 KiB.
-OUTCOME READPORT(const STANDARDSTREAM& SOURCE,
-                 std::span<char> BUFFER) noexcept {
+OUTCOME READPORT(STANDARDSTREAM& SOURCE, std::span<char> BUFFER) noexcept {
   DWORD ERRORS = 0;
   COMSTAT STATUS{};
   if (SYSTEMCALLS.CLEARCOMMERROR(SOURCE.SYSTEMHANDLE, &ERRORS, &STATUS) ==

@@ -20,6 +20,7 @@ struct WIN32CALLS {
   decltype(&::WriteFile) WRITEFILE;
   decltype(&::CreateEventW) CREATEEVENT;
   decltype(&::GetOverlappedResult) GETOVERLAPPEDRESULT;
+  decltype(&::SetFilePointerEx) SETFILEPOINTEREX;
   decltype(&::WideCharToMultiByte) WIDETOMULTIBYTE;
   decltype(&::GetTickCount64) GETTICKCOUNT;
   decltype(&::Sleep) SLEEP;

@@ -1,6 +1,6 @@
 """The Windows program on standard handles that only Windows programs can
-make: message-mode named pipes, pipes in PIPE_NOWAIT mode and pipes opened
-for overlapped I/O, which winlaunch.cpp sets up."""
+make: message-mode named pipes, pipes in PIPE_NOWAIT mode, and pipes and
+files opened for overlapped I/O, which winlaunch.cpp sets up."""
 
 import os
 import termios
@@ -75,6 +75,16 @@ class Pipes(unittest.TestCase):
         finished = run(lines(game()), **launched("nowait-output"))
         self.assertEqual(finished.stdout, b"")
         check_report(self, finished, 101)
+
+    @harness.windows_only
+    def test_a_file_opened_for_overlapped_io_as_input_makes_a_whole_game(self):
+        # The file begins with a wrong answer, which the handle's position
+        # is past.
+        self.check_dialogue("overlapped-file-input", game(reply=b"yes") + game())
+
+    @harness.windows_only
+    def test_a_file_opened_for_overlapped_io_as_output_makes_a_whole_game(self):
+        self.check_dialogue("overlapped-file-output", game(reply=b"yes") + game())
 
 
 def at_console(argv):

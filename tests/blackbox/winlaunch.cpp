@@ -26,6 +26,14 @@
 //   write-data-only-nowait-output
 //                   the same, but the program's end may only write data,
 //                   not read the pipe's attributes
+//   overlapped-file-input
+//                   input is a file on the disk, opened for overlapped I/O,
+//                   that holds a line ahead of the input; the handle's
+//                   position is past it
+//   overlapped-file-output
+//                   output is a new file on the disk, opened for overlapped
+//                   I/O, which the launcher writes to its own output once
+//                   the program has ended
 //   console-probe   no program: shows the ANSI code page and the UTF-16
 //                   units of one line read from the console
 //   console-ansi    sets the console's input code page to the ANSI code
@@ -336,6 +344,91 @@ void SHOW(std::string_view WORDS) {
             static_cast<DWORD>(WORDS.size()), &WRITTEN, nullptr);
 }
 
+// A file of the launcher's own in the temporary folder, named for PURPOSE.
+std::wstring TEMPORARYFILE(const wchar_t* PURPOSE) {
+  std::vector<wchar_t> FOLDER(MAX_PATH + 1);
+  const DWORD LENGTH =
+      GetTempPathW(static_cast<DWORD>(FOLDER.size()), FOLDER.data());
+  if (LENGTH == 0 || LENGTH > FOLDER.size()) {
+    GIVEUP("GetTempPathW");
+  }
+  return std::wstring(FOLDER.data(), LENGTH) + L"winlaunch-" +
+         std::to_wstring(GetCurrentProcessId()) + L"-" + PURPOSE;
+}
+
+// Opens the file NAME with ACCESS for overlapped I/O, as CREATION says; the
+// program inherits the handle.
+HANDLE OPENOVERLAPPED(const std::wstring& NAME, DWORD ACCESS, DWORD CREATION) {
+  SECURITY_ATTRIBUTES INHERITED{.nLength = sizeof(SECURITY_ATTRIBUTES),
+                                .lpSecurityDescriptor = nullptr,
+                                .bInheritHandle = TRUE};
+  HANDLE OPENED =
+      CreateFileW(NAME.c_str(), ACCESS, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &INHERITED, CREATION, FILE_FLAG_OVERLAPPED, nullptr);
+  if (OPENED == INVALID_HANDLE_VALUE) {
+    GIVEUP("CreateFileW");
+  }
+  return OPENED;
+}
+
+// The line ahead of the input in the file of overlapped-file-input, which
+// the program must not read: an answer of its own.
+constexpr std::string_view SKIPPEDLINE = "x\n";
+
+// The program with a disk file opened for overlapped I/O as its input: the
+// launcher's input after SKIPPEDLINE, and the handle's position past that.
+DWORD RUNONOVERLAPPEDFILEINPUT(const std::wstring& COMMAND) {
+  const std::wstring NAME = TEMPORARYFILE(L"input");
+  const std::string CONTENT = std::string(SKIPPEDLINE) + READSTANDARDINPUT();
+  HANDLE WRITER = CreateFileW(NAME.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD WRITTEN = 0;
+  if (WRITER == INVALID_HANDLE_VALUE ||
+      WriteFile(WRITER, CONTENT.data(), static_cast<DWORD>(CONTENT.size()),
+                &WRITTEN, nullptr) == FALSE ||
+      WRITTEN != CONTENT.size()) {
+    GIVEUP("writing the input file");
+  }
+  CloseHandle(WRITER);
+  HANDLE INPUTFILE = OPENOVERLAPPED(NAME, GENERIC_READ, OPEN_EXISTING);
+  const LARGE_INTEGER PAST{.QuadPart = SKIPPEDLINE.size()};
+  if (SetFilePointerEx(INPUTFILE, PAST, nullptr, FILE_BEGIN) == FALSE) {
+    GIVEUP("SetFilePointerEx");
+  }
+  const DWORD STATUS = FINISH(
+      LAUNCH(COMMAND, INPUTFILE, INHERITABLE(GetStdHandle(STD_OUTPUT_HANDLE)),
+             INHERITABLE(GetStdHandle(STD_ERROR_HANDLE))));
+  CloseHandle(INPUTFILE);
+  DeleteFileW(NAME.c_str());
+  return STATUS;
+}
+
+// The program with a new disk file opened for overlapped I/O as its output;
+// what it holds then goes to the launcher's own output.
+DWORD RUNONOVERLAPPEDFILEOUTPUT(const std::wstring& COMMAND) {
+  const std::wstring NAME = TEMPORARYFILE(L"output");
+  HANDLE OUTPUTFILE = OPENOVERLAPPED(NAME, GENERIC_WRITE, CREATE_ALWAYS);
+  const DWORD STATUS =
+      FINISH(LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
+                    OUTPUTFILE, INHERITABLE(GetStdHandle(STD_ERROR_HANDLE))));
+  CloseHandle(OUTPUTFILE);
+  HANDLE READER = CreateFileW(NAME.c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (READER == INVALID_HANDLE_VALUE) {
+    GIVEUP("CreateFileW");
+  }
+  std::vector<char> BLOCK(65536);
+  DWORD COUNT = 0;
+  while (ReadFile(READER, BLOCK.data(), static_cast<DWORD>(BLOCK.size()),
+                  &COUNT, nullptr) != FALSE &&
+         COUNT != 0) {
+    SHOW(std::string_view(BLOCK.data(), COUNT));
+  }
+  CloseHandle(READER);
+  DeleteFileW(NAME.c_str());
+  return STATUS;
+}
+
 // Shows the ANSI code page, then the UTF-16 units of the console's next
 // line in hexadecimal: what a test at wine's console can count on.
 DWORD PROBECONSOLE() {
@@ -402,6 +495,10 @@ int main(int ARGC, char** ARGV) {
     STATUS = RUNNOWAITOUTPUT(COMMAND, false);
   } else if (CHOSEN == "write-data-only-nowait-output") {
     STATUS = RUNNOWAITOUTPUT(COMMAND, true);
+  } else if (CHOSEN == "overlapped-file-input") {
+    STATUS = RUNONOVERLAPPEDFILEINPUT(COMMAND);
+  } else if (CHOSEN == "overlapped-file-output") {
+    STATUS = RUNONOVERLAPPEDFILEOUTPUT(COMMAND);
   } else if (CHOSEN == "console-ansi") {
     STATUS = RUNONANSICONSOLE(COMMAND);
   } else {

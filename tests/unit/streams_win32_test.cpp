@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,8 +48,14 @@ struct FAKESTREAM {
   DWORD OUTBUFFER = 4096;
   DWORD INBUFFER = 4096;
   // Opened for overlapped I/O: every read and write is still under way when
-  // the call returns.
+  // the call returns. A disk file so opened refuses a read or write without
+  // an OVERLAPPED with ERROR_INVALID_PARAMETER, and keeps no position: each
+  // names its offset.
   bool OVERLAPPEDIO = false;
+  // A disk file's position when the program starts, as SetFilePointerEx
+  // tells it, unless it fails with POSITIONERROR.
+  ULONGLONG POSITION = 0;
+  DWORD POSITIONERROR = 0;
   // A serial port: ClearCommError takes it. With its default time-outs a
   // read returns once it has all the bytes that it asked for; with
   // RETURNATONCE, at once with what is queued, none included.
@@ -64,6 +71,8 @@ constexpr FAKESTREAM ANONYMOUSWRITEEND{.NAMEDPIPE = true};
 constexpr FAKESTREAM MESSAGEPIPE{.NAMEDPIPE = true,
                                  .PIPEFLAGS = PIPE_TYPE_MESSAGE};
 constexpr FAKESTREAM FILESTREAM{.FILETYPE = FILE_TYPE_DISK};
+constexpr FAKESTREAM OVERLAPPEDFILE{.FILETYPE = FILE_TYPE_DISK,
+                                    .OVERLAPPEDIO = true};
 constexpr FAKESTREAM OVERLAPPEDPIPE{
     .NAMEDPIPE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE, .OVERLAPPEDIO = true};
 // A message pipe, and a byte pipe, whose handle may read and write its data
@@ -138,7 +147,11 @@ struct SCRIPT {
   // How long a pause of 1 ms lasts, in microseconds: on Windows up to a
   // timer tick, 15,625 by default.
   ULONGLONG TICK = 1000;
+  // What was written, at the offsets that the writes named where they name
+  // them.
   std::string WRITTEN{};
+  // The bytes that reads have delivered.
+  ULONGLONG READSOFAR = 0;
   std::size_t PAUSES = 0;
   // The microseconds that the pauses took, all the time that passes.
   ULONGLONG CLOCK = 0;
@@ -307,20 +320,33 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
   return NEXT.RESULT;
 }
 
+// The offset that names the end of the file to a write.
+constexpr ULONGLONG ENDOFFILE = MAXULONGLONG;
+
 // Carries out the step DONE of a read or a write (WRITING) of AMOUNT bytes at
-// BUFFER on STREAM: a read delivers the step's bytes, a write takes as many
-// as the step says. Returns how many. A script that describes what Windows
-// never does fails the test: a message pipe that takes part of a message, or
-// a read that ERROR_MORE_DATA ends with room left in its buffer.
+// BUFFER on STREAM, at OFFSET where the call named one: a read delivers the
+// step's bytes, a write takes as many as the step says, at the offset that it
+// names, or at the end. Returns how many. A script that describes what
+// Windows never does fails the test: a message pipe that takes part of a
+// message, or a read that ERROR_MORE_DATA ends with room left in its buffer.
 DWORD CARRYOUT(const FAKESTREAM& STREAM, const STEP& DONE, void* BUFFER,
-               DWORD AMOUNT, bool WRITING) {
+               DWORD AMOUNT, bool WRITING, std::optional<ULONGLONG> OFFSET) {
   const bool MESSAGES = (STREAM.PIPEFLAGS & PIPE_TYPE_MESSAGE) != 0;
   if (WRITING) {
     const DWORD COUNT = DONE.RESULT != FALSE ? std::min(AMOUNT, DONE.TAKES) : 0;
     EXPECT_FALSE(MESSAGES && COUNT != 0 && COUNT != AMOUNT)
         << "a message pipe takes a message whole or not at all";
-    THESCRIPT.WRITTEN.append(static_cast<const char*>(BUFFER), COUNT);
+    std::string& CONTENT = THESCRIPT.WRITTEN;
+    const std::size_t AT = OFFSET.value_or(ENDOFFILE) == ENDOFFILE
+                               ? CONTENT.size()
+                               : static_cast<std::size_t>(*OFFSET);
+    CONTENT.resize(std::max(CONTENT.size(), AT + COUNT));
+    CONTENT.replace(AT, COUNT, static_cast<const char*>(BUFFER), COUNT);
     return COUNT;
+  }
+  if (OFFSET.has_value()) {
+    EXPECT_EQ(*OFFSET, STREAM.POSITION + THESCRIPT.READSOFAR)
+        << "a read of the file starts where the last one ended";
   }
   EXPECT_LE(DONE.BYTES.size(), AMOUNT) << "the script delivers too much";
   if (DONE.RESULT == FALSE && DONE.LASTERROR == ERROR_MORE_DATA) {
@@ -330,6 +356,7 @@ DWORD CARRYOUT(const FAKESTREAM& STREAM, const STEP& DONE, void* BUFFER,
   const auto COUNT =
       static_cast<DWORD>(std::min<std::size_t>(DONE.BYTES.size(), AMOUNT));
   std::copy_n(DONE.BYTES.begin(), COUNT, static_cast<char*>(BUFFER));
+  THESCRIPT.READSOFAR += COUNT;
   return COUNT;
 }
 
@@ -398,6 +425,7 @@ struct UNDERWAY {
   void* BUFFER = nullptr;
   DWORD AMOUNT = 0;
   bool WRITING = false;
+  std::optional<ULONGLONG> OFFSET{};
 };
 
 UNDERWAY PENDING;
@@ -410,13 +438,22 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
   }
   EXPECT_FALSE(STREAM->CONSOLE) << "ReadFile or WriteFile on a console";
   const bool DISKFILE = STREAM->FILETYPE == FILE_TYPE_DISK;
+  if (DISKFILE && STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   if (STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
     GIVEUP("no OVERLAPPED on a handle opened for overlapped I/O\n",
            WITHOUTOVERLAPPED);
   }
-  if (DISKFILE) {
+  if (DISKFILE && !STREAM->OVERLAPPEDIO) {
     EXPECT_EQ(OPERATION, nullptr)
-        << "a file is read and written at its own position";
+        << "a file opened for synchronous I/O, whose position other handles "
+           "may share, is read and written at its own position";
+  }
+  std::optional<ULONGLONG> OFFSET;
+  if (OPERATION != nullptr && DISKFILE) {
+    OFFSET = ULONGLONG{OPERATION->OffsetHigh} << 32U | OPERATION->Offset;
   }
   if (OPERATION != nullptr && !DISKFILE) {
     EXPECT_EQ(OPERATION->Offset | OPERATION->OffsetHigh, 0U)
@@ -437,11 +474,11 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
     READPORT(*STREAM, NEXT, AMOUNT);
   }
   if (STREAM->OVERLAPPEDIO) {
-    PENDING = {OPERATION, NEXT, BUFFER, AMOUNT, WRITING};
+    PENDING = {OPERATION, NEXT, BUFFER, AMOUNT, WRITING, OFFSET};
     SetLastError(ERROR_IO_PENDING);
     return FALSE;
   }
-  const DWORD COUNT = CARRYOUT(*STREAM, NEXT, BUFFER, AMOUNT, WRITING);
+  const DWORD COUNT = CARRYOUT(*STREAM, NEXT, BUFFER, AMOUNT, WRITING, OFFSET);
   if (DONE != nullptr) {
     *DONE = COUNT;
   }
@@ -491,7 +528,7 @@ BOOL WINAPI FAKEGETOVERLAPPEDRESULT(HANDLE TARGET, LPOVERLAPPED OPERATION,
     PENDING = {};
     const FAKESTREAM* STREAM = STREAMOF(TARGET);
     *DONE = CARRYOUT(*STREAM, FINISHED.DONE, FINISHED.BUFFER, FINISHED.AMOUNT,
-                     FINISHED.WRITING);
+                     FINISHED.WRITING, FINISHED.OFFSET);
     LEAVEERROR(FINISHED.DONE);
     return FINISHED.DONE.RESULT;
   }
@@ -499,6 +536,26 @@ BOOL WINAPI FAKEGETOVERLAPPEDRESULT(HANDLE TARGET, LPOVERLAPPED OPERATION,
   if (OPERATION->Internal != 0) {
     SetLastError(ERROROF(OPERATION->Internal));
     return FALSE;
+  }
+  return TRUE;
+}
+
+// The position of a disk file of the script, which the console may only ask
+// for.
+BOOL WINAPI FAKESETFILEPOINTEREX(HANDLE TARGET, LARGE_INTEGER DISTANCE,
+                                 PLARGE_INTEGER POSITION, DWORD METHOD) {
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  EXPECT_TRUE(STREAM != nullptr && STREAM->FILETYPE == FILE_TYPE_DISK)
+      << "SetFilePointerEx on what is no file";
+  EXPECT_TRUE(DISTANCE.QuadPart == 0 && METHOD == FILE_CURRENT)
+      << "the console moves the file's position";
+  if (STREAM == nullptr || STREAM->POSITIONERROR != 0) {
+    SetLastError(STREAM != nullptr ? STREAM->POSITIONERROR
+                                   : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (POSITION != nullptr) {
+    POSITION->QuadPart = static_cast<LONGLONG>(STREAM->POSITION);
   }
   return TRUE;
 }
@@ -546,6 +603,7 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
     .WRITEFILE = &FAKEWRITEFILE,
     .CREATEEVENT = &FAKECREATEEVENT,
     .GETOVERLAPPEDRESULT = &FAKEGETOVERLAPPEDRESULT,
+    .SETFILEPOINTEREX = &FAKESETFILEPOINTEREX,
     .WIDETOMULTIBYTE = &FAKEWIDETOMULTIBYTE,
     .GETTICKCOUNT = &FAKEGETTICKCOUNT,
     .SLEEP = &FAKESLEEP,
@@ -679,6 +737,15 @@ INSTANTIATE_TEST_SUITE_P(
                  .READFROM = FILESTREAM,
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
                  .PIECES = {"D\r\n", ""}},
+        // A file opened for overlapped I/O is read from the handle's
+        // position at the start on, each read where the last one ended.
+        READCASE{.NAME = "OverlappedFileFromItsPositionToItsEnd",
+                 .READFROM = {.FILETYPE = FILE_TYPE_DISK,
+                              .OVERLAPPEDIO = true,
+                              .POSITION = 100},
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("C\r\n"),
+                           READFAILS(ERROR_HANDLE_EOF)},
+                 .PIECES = {"D\r\n", "C\r\n", ""}},
         // A serial port is read for what it holds queued, and for one byte
         // when it holds none: with its default time-outs a larger read waits
         // until all of it has come.
@@ -841,7 +908,15 @@ INSTANTIATE_TEST_SUITE_P(
         READFAILURECASE{.NAME = "ConsoleReadFailedWithoutAnErrorCode",
                         .READFROM = CONSOLESTREAM,
                         .STEPS = {CONSOLEFAILS(0)},
-                        .CODE = ERROR_READ_FAULT}),
+                        .CODE = ERROR_READ_FAULT},
+        // An overlapped file whose position cannot be learnt is not read
+        // from elsewhere.
+        READFAILURECASE{.NAME = "OverlappedFileWithoutAPosition",
+                        .READFROM = {.FILETYPE = FILE_TYPE_DISK,
+                                     .OVERLAPPEDIO = true,
+                                     .POSITIONERROR = ERROR_ACCESS_DENIED},
+                        .STEPS = {},
+                        .CODE = ERROR_ACCESS_DENIED}),
     CASES::CASENAME<READFAILURECASE>);
 
 struct WRITECASE {
@@ -849,6 +924,8 @@ struct WRITECASE {
   FAKESTREAM WRITETO;
   std::vector<STEP> STEPS;
   std::size_t PAUSES = 0;
+  // How many times the line is written.
+  std::size_t LINES = 1;
   // How long a pause of 1 ms lasts, in microseconds.
   ULONGLONG TICK = 1000;
 };
@@ -864,8 +941,12 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
   FOLLOW({.WRITETO = CASE.WRITETO,
           .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
           .TICK = CASE.TICK});
-  WRITEOUTPUT(LINE, nullptr);
-  EXPECT_EQ(THESCRIPT.WRITTEN, LINE);
+  std::string EXPECTED;
+  for (std::size_t COUNT = 0; COUNT < CASE.LINES; ++COUNT) {
+    WRITEOUTPUT(LINE, nullptr);
+    EXPECTED += LINE;
+  }
+  EXPECT_EQ(THESCRIPT.WRITTEN, EXPECTED);
   EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
 }
 
@@ -914,6 +995,12 @@ INSTANTIATE_TEST_SUITE_P(
         WRITECASE{.NAME = "ToAFile",
                   .WRITETO = FILESTREAM,
                   .STEPS = {WRITETAKES(100)}},
+        // A file opened for overlapped I/O keeps no position: each line goes
+        // to its end.
+        WRITECASE{.NAME = "LineAfterLineToAnOverlappedFile",
+                  .WRITETO = OVERLAPPEDFILE,
+                  .STEPS = {WRITETAKES(100), WRITETAKES(100)},
+                  .LINES = 2},
         WRITECASE{.NAME = "ToAnOverlappedPipe",
                   .WRITETO = OVERLAPPEDPIPE,
                   .STEPS = {WRITETAKES(100)}},
