@@ -75,9 +75,8 @@ DWORD CARRIEDUNITS = 0;
 // before trying again, in milliseconds.
 constexpr DWORD NOWAITPAUSE = 1;
 
-// How long, in milliseconds, writes to a pipe whose buffer size the program
-// may not learn are tried again without any progress before the write fails:
-// such a pipe might never take the line.
+// How long, in milliseconds, writes to a pipe that might never take the
+// line are tried again without any progress before the write fails.
 constexpr ULONGLONG NOWAITPATIENCE = 5000;
 
 // The offset of a write that goes to the end of the file, whatever its
@@ -208,42 +207,35 @@ bool TRANSFER(STANDARDSTREAM& STREAM, bool WRITING, DWORD& DONE,
   return true;
 }
 
-// What a write of LENGTH bytes to TARGET that took none says of the room that
-// it needs.
-enum class ROOM {
-  // The bytes fit once the reader has made room.
-  LATER,
-  // They can never be written.
-  NEVER,
-  // The pipe's buffer size cannot be learnt.
-  UNKNOWN,
-};
-
-// A pipe in PIPE_NOWAIT mode takes nothing while its buffer lacks room; a
-// message pipe takes a message whole or not at all, so one larger than the
-// buffer that holds what this end writes never fits: at the server end that
-// is its outgoing buffer, at a client end the server's incoming one. A pipe
-// whose buffer size is 0 grows it as needed.
-ROOM ROOMFOR(HANDLE TARGET, DWORD LENGTH) noexcept {
+// A pipe in PIPE_NOWAIT mode takes nothing while its buffer lacks room. A
+// message pipe takes a message whole or not at all; the buffer sizes that
+// it reports are advisory, and a message larger than the buffer that holds
+// what this end writes (at the server end its outgoing buffer, at a client
+// end the server's incoming one) fits only when the reader makes room for
+// it, which it may never do. A pipe whose buffer size is 0 grows it as
+// needed. True when the LENGTH bytes of a write to TARGET that took none fit
+// once the reader has made room; false when that is unsure, or when the
+// pipe's buffer size cannot be learnt.
+bool FITSLATER(HANDLE TARGET, DWORD LENGTH) noexcept {
   DWORD FLAGS = 0;
   DWORD OUTBUFFER = 0;
   DWORD INBUFFER = 0;
   if (SYSTEMCALLS.GETNAMEDPIPEINFO(TARGET, &FLAGS, &OUTBUFFER, &INBUFFER,
                                    nullptr) == FALSE) {
-    return ROOM::UNKNOWN;
+    return false;
   }
   if ((FLAGS & PIPE_TYPE_MESSAGE) == 0) {
-    return ROOM::LATER;
+    return true;
   }
   const DWORD HOLDS = (FLAGS & PIPE_SERVER_END) != 0 ? OUTBUFFER : INBUFFER;
-  return HOLDS != 0 && LENGTH > HOLDS ? ROOM::NEVER : ROOM::LATER;
+  return HOLDS == 0 || LENGTH <= HOLDS;
 }
 
-// Writes all of BYTES to STREAM; returns false when it cannot: at once when a
-// write can never complete, and after NOWAITPATIENCE without progress on a
-// pipe that may never take it.
+// Writes all of BYTES to STREAM; returns false when it cannot: when a write
+// fails, and when writes to a pipe that might never take them make no
+// progress for NOWAITPATIENCE, counted from the last write that took some.
 bool WRITEALL(STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
-  // When the writes began to make no progress on a pipe of unknown room.
+  // When the writes began to make no progress on such a pipe.
   ULONGLONG STALLEDSINCE = 0;
   bool STALLED = false;
   while (!BYTES.empty()) {
@@ -262,21 +254,14 @@ bool WRITEALL(STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
       BYTES.remove_prefix(WRITTEN);
       continue;
     }
-    switch (ROOMFOR(STREAM.SYSTEMHANDLE, CHUNK)) {
-      case ROOM::NEVER:
+    if (!FITSLATER(STREAM.SYSTEMHANDLE, CHUNK)) {
+      const ULONGLONG NOW = SYSTEMCALLS.GETTICKCOUNT();
+      if (!STALLED) {
+        STALLED = true;
+        STALLEDSINCE = NOW;
+      } else if (NOW - STALLEDSINCE >= NOWAITPATIENCE) {
         return false;
-      case ROOM::UNKNOWN: {
-        const ULONGLONG NOW = SYSTEMCALLS.GETTICKCOUNT();
-        if (!STALLED) {
-          STALLED = true;
-          STALLEDSINCE = NOW;
-        } else if (NOW - STALLEDSINCE >= NOWAITPATIENCE) {
-          return false;
-        }
-        break;
       }
-      case ROOM::LATER:
-        break;
     }
     SYSTEMCALLS.SLEEP(NOWAITPAUSE);
   }

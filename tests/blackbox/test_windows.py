@@ -68,13 +68,19 @@ class Pipes(unittest.TestCase):
         check_report(self, finished, 101)
 
     @harness.windows_only
-    def test_a_line_that_never_fits_a_non_blocking_message_pipe_fails_with_101(self):
-        # The pipe holds 16 bytes and the banner is longer: the first line
-        # can never be written, and nothing reads the pipe while the quiz
-        # runs.
+    def test_a_non_blocking_message_pipe_that_nothing_reads_fails_with_101(self):
+        # The pipe holds 16 bytes and the banner is longer, and nothing reads
+        # the pipe while the quiz runs: the first line is tried for five
+        # seconds, then fails.
         finished = run(lines(game()), **launched("nowait-output"))
         self.assertEqual(finished.stdout, b"")
         check_report(self, finished, 101)
+
+    @harness.windows_only
+    def test_lines_longer_than_a_non_blocking_message_pipe_holds_reach_its_reader(self):
+        # The pipe holds 16 bytes, every line is longer, and its reader
+        # waits in a read of 64 KiB whenever it has passed the last one on.
+        self.check_dialogue("nowait-output-read", game(reply=b"yes") + game())
 
     @harness.windows_only
     def test_a_file_opened_for_overlapped_io_as_input_makes_a_whole_game(self):

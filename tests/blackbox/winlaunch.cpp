@@ -23,6 +23,8 @@
 //   nowait-output   output is a message-mode pipe in PIPE_NOWAIT mode whose
 //                   buffer is smaller than any line, read only once the
 //                   program has ended
+//   nowait-output-read
+//                   the same, read all the while, each read of 64 KiB
 //   write-data-only-nowait-output
 //                   the same, but the program's end may only write data,
 //                   not read the pipe's attributes
@@ -312,9 +314,10 @@ DWORD RUNOVERLAPPED(const std::wstring& COMMAND, bool WATCHPORT) {
 }
 
 // The program with the launcher's input and, as its output, a PIPE_NOWAIT
-// message pipe that holds 16 bytes, which nothing reads while it runs; its
-// end may only write data when DATAONLY is set.
-DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY) {
+// message pipe that holds 16 bytes, which nothing reads while it runs unless
+// READING is set; its end may only write data when DATAONLY is set.
+DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY,
+                      bool READING) {
   PIPEENDS OUTPUTPIPE =
       MAKEPIPE(L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_WAIT, 0,
                16, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0);
@@ -331,8 +334,14 @@ DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY) {
       LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
              OUTPUTPIPE.CLIENT, INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
   CloseHandle(OUTPUTPIPE.CLIENT);
+  HANDLE PASSER =
+      READING ? RUNTHREAD(PASSON, OUTPUTPIPE.SERVER) : INVALID_HANDLE_VALUE;
   const DWORD STATUS = FINISH(PROCESS);
-  PASSON(OUTPUTPIPE.SERVER);
+  if (READING) {
+    JOIN(PASSER);
+  } else {
+    PASSON(OUTPUTPIPE.SERVER);
+  }
   CloseHandle(OUTPUTPIPE.SERVER);
   return STATUS;
 }
@@ -492,9 +501,11 @@ int main(int ARGC, char** ARGV) {
   } else if (CHOSEN == "read-data-only") {
     STATUS = RUNONMESSAGES(COMMAND, true, false, true);
   } else if (CHOSEN == "nowait-output") {
-    STATUS = RUNNOWAITOUTPUT(COMMAND, false);
+    STATUS = RUNNOWAITOUTPUT(COMMAND, false, false);
+  } else if (CHOSEN == "nowait-output-read") {
+    STATUS = RUNNOWAITOUTPUT(COMMAND, false, true);
   } else if (CHOSEN == "write-data-only-nowait-output") {
-    STATUS = RUNNOWAITOUTPUT(COMMAND, true);
+    STATUS = RUNNOWAITOUTPUT(COMMAND, true, false);
   } else if (CHOSEN == "overlapped-file-input") {
     STATUS = RUNONOVERLAPPEDFILEINPUT(COMMAND);
   } else if (CHOSEN == "overlapped-file-output") {

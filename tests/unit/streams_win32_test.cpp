@@ -1049,6 +1049,17 @@ INSTANTIATE_TEST_SUITE_P(
                   .WRITETO = SERVERHOLDING(LINELENGTH),
                   .STEPS = STALLED(6000, true),
                   .PAUSES = 6000},
+        // The buffer sizes are advisory: a larger message fits once the
+        // reader makes room for it, and is tried again for five seconds
+        // without progress.
+        WRITECASE{.NAME = "MessageLargerThanTheServersBufferTakenInTime",
+                  .WRITETO = CLIENTHOLDING(16),
+                  .STEPS = STALLED(4999, true),
+                  .PAUSES = 4999},
+        WRITECASE{.NAME = "MessageLargerThanTheOutgoingBufferTakenInTime",
+                  .WRITETO = SERVERHOLDING(16),
+                  .STEPS = STALLED(3, true),
+                  .PAUSES = 3},
         // Where the buffer's size cannot be learnt, the writes are tried
         // again for five seconds without progress, and a line that the
         // pipe takes in that time is written.
@@ -1102,18 +1113,17 @@ INSTANTIATE_TEST_SUITE_P(
         WRITEFAILURECASE{.NAME = "RefusedWrite",
                          .WRITETO = ANONYMOUSWRITEEND,
                          .STEPS = {WRITEFAILS(ERROR_NO_DATA)}},
-        // A non-blocking message pipe takes a message whole or not at all:
-        // one larger than the buffer that holds what this end writes never
-        // fits. At a client end that is the server's incoming buffer, at the
-        // server end its outgoing one.
-        WRITEFAILURECASE{.NAME = "MessageLargerThanTheClientsBuffer",
+        // A message larger than the buffer that holds what this end writes
+        // (at a client end the server's incoming buffer, at the server end
+        // its outgoing one) that the reader makes no room for: five seconds
+        // without progress end the tries.
+        WRITEFAILURECASE{.NAME = "MessageLargerThanTheServersBufferStalled",
                          .WRITETO = CLIENTHOLDING(16),
-                         .STEPS = {WRITETAKES(0)}},
-        WRITEFAILURECASE{.NAME = "MessageLargerThanTheServersBuffer",
+                         .STEPS = STALLED(5001, false)},
+        WRITEFAILURECASE{.NAME = "MessageLargerThanTheOutgoingBufferStalled",
                          .WRITETO = SERVERHOLDING(16),
-                         .STEPS = {WRITETAKES(0)}},
-        // Where the buffer's size cannot be learnt, five seconds without
-        // progress end the tries.
+                         .STEPS = STALLED(5001, false)},
+        // The same where the buffer's size cannot be learnt.
         WRITEFAILURECASE{.NAME = "PipeThatCannotBeInspectedStalledFiveSeconds",
                          .WRITETO = UNINSPECTABLEPIPE,
                          .STEPS = STALLED(5001, false)},
