@@ -83,11 +83,11 @@ constexpr ULONGLONG NOWAITPATIENCE = 5000;
 // size then.
 constexpr ULONGLONG ATTHEEND = MAXULONGLONG;
 
-// The wait after Ctrl+C or Ctrl+Break interrupted a console read, before the
-// next, in milliseconds. The default handler ends the process on a thread
-// of its own meanwhile; ending the run at the interrupted read would beat it
-// to the end and exit 0, as if the input had ended. A process that inherited
-// "ignore Ctrl+C" reads on.
+// The wait after a console read that gave no characters, as when Ctrl+C or
+// Ctrl+Break interrupted it, before the next, in milliseconds. The default
+// handler ends the process on a thread of its own meanwhile; ending the run at
+// the interrupted read would beat it to the end and exit 0, as if the input had
+// ended. A process that inherited "ignore Ctrl+C" reads on.
 constexpr DWORD INTERRUPTPAUSE = 100;
 
 STREAMKIND KINDOF(HANDLE STREAM) noexcept {
@@ -366,24 +366,22 @@ OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
       std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
   const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
   DWORD COUNT = 0;
-  // A read that Ctrl+C or Ctrl+Break interrupts succeeds with
-  // ERROR_OPERATION_ABORTED and leaves the count unwritten; a read that ends
-  // with none leaves the error as it was, so an earlier call's must not
-  // stand.
+  // A console's input ends only with Ctrl+Z, a character that reaches the
+  // line reader: a read that succeeds with no characters is no end. Windows
+  // ends a read so when Ctrl+C or Ctrl+Break interrupts it, with
+  // ERROR_OPERATION_ABORTED and the count unwritten; wine's console does when
+  // Ctrl+C is typed, with no error. A failure with ERROR_OPERATION_ABORTED,
+  // which Windows does not make for Ctrl+C, is taken the same way; a failure
+  // that sets no error must not take an earlier call's.
   SetLastError(0);
   const bool READ = SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
                                             static_cast<DWORD>(FREE.size()),
                                             &COUNT, nullptr) != FALSE;
-  // Windows does not fail the read for Ctrl+C, but a failure with that error
-  // is taken the same way.
-  if ((!READ || COUNT == 0) && GetLastError() == ERROR_OPERATION_ABORTED) {
+  if (READ ? COUNT == 0 : GetLastError() == ERROR_OPERATION_ABORTED) {
     return {OUTCOME::INTERRUPTED};
   }
   if (!READ) {
     return READFAILED(GetLastError());
-  }
-  if (COUNT == 0) {
-    return {OUTCOME::END};
   }
   COUNT += CARRIEDUNITS;
   CARRIEDUNITS = IS_HIGH_SURROGATE(WIDE[COUNT - 1]) ? 1 : 0;

@@ -188,6 +188,32 @@ class Console(unittest.TestCase):
         self.assertTrue(rest.rstrip().endswith(question_lines(2)[-1]), rest[-200:])
 
     @harness.windows_only
+    def test_control_c_at_the_console_is_no_end_of_input(self):
+        # wine's console ends the read that Ctrl+C interrupts with no
+        # characters, and the process runs on. What is typed while the quiz
+        # is not reading waits in the terminal, and would reach the console
+        # together with the Ctrl+C, which drops it: each key is typed once
+        # the console has shown the last. It echoes the "x" once the quiz
+        # reads, and moves the cursor past it for the Ctrl+C.
+        with at_console(harness.command()) as (quiz, controller):
+            screen = Screen(controller)
+            screen.wait_for(question_lines(1)[-1])
+            os.write(controller, b"x")
+            screen.wait_for(b"\x1b[?25lx")
+            os.write(controller, b"\x03")
+            screen.wait_for(b"C")
+            # The quiz reads on: the line, "x" or empty, is a wrong answer.
+            os.write(controller, b"\r")
+            screen.wait_for(b"WRONG CHEEKIn!!")
+            screen.wait_for(question_lines(1)[-1])
+            os.write(controller, lines(PERFECT, b"\r"))
+            screen.wait_for(score_line(MAXIMUM - 1))
+            screen.wait_for(b"yes/no?")
+            os.write(controller, b"no\r")
+            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+            rest_of(controller)
+
+    @harness.windows_only
     def test_control_z_then_enter_at_the_console_ends_the_input(self):
         self.check_control_z_then_enter_ends_the_input(harness.command())
 

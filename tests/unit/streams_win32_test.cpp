@@ -656,8 +656,6 @@ struct READCASE {
   std::vector<std::string> PIECES;
   // How many times the reader pauses before it reads again.
   std::size_t PAUSES = 0;
-  // The last error that an earlier call left.
-  DWORD EARLIERERROR = 0;
 };
 
 class SCRIPTEDREADING : public SCRIPTED,
@@ -668,7 +666,6 @@ TEST_P(SCRIPTEDREADING, GivesTheBytesOfEachReadAndTheEndOfInput) {
   FOLLOW({.READFROM = CASE.READFROM,
           .ACP = CASE.ACP,
           .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
-  SetLastError(CASE.EARLIERERROR);
   EXPECT_EQ(READPIECES(CASE.PIECES.size()), CASE.PIECES);
   EXPECT_EQ(THESCRIPT.PAUSES, CASE.PAUSES);
 }
@@ -836,11 +833,14 @@ INSTANTIATE_TEST_SUITE_P(
             .STEPS = {CONSOLEFAILS(ERROR_OPERATION_ABORTED), TYPED(L"D\r\n")},
             .PIECES = {"D\r\n"},
             .PAUSES = 1},
-        READCASE{.NAME = "ConsoleEndAfterAnEarlierCallsAbortError",
+        // A console's input ends with Ctrl+Z alone: a read of no
+        // characters without an error, as wine's console makes for Ctrl+C,
+        // is no end either.
+        READCASE{.NAME = "ConsoleReadOfNoCharactersIsNoEnd",
                  .READFROM = CONSOLESTREAM,
-                 .STEPS = {TYPED(L"")},
-                 .PIECES = {""},
-                 .EARLIERERROR = ERROR_OPERATION_ABORTED}),
+                 .STEPS = {TYPED(L""), TYPED(L"D\r\n")},
+                 .PIECES = {"D\r\n"},
+                 .PAUSES = 1}),
     CASES::CASENAME<READCASE>);
 
 // A console line longer than a read takes arrives whole and in order: each
