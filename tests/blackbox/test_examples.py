@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 import harness
-from harness import check_report, run
+from harness import check_dialogue, check_report, run
 from model import game, question_lines
 from test_report import SOURCE_ROOT, cited_line, resolve
 
@@ -143,6 +143,19 @@ class WindowsReadme(unittest.TestCase):
         self.assertEqual(looked_up.stdout, "%s:%s\n" % (lookup[2], lookup[3]))
         self.assertIn(BANNER, cited_line(lookup[2], int(lookup[3])))
         self.assertIn('    gdb -batch -ex "info line *%s" progquiz.exe\r\n' % lookup[1], readme)
+
+    @windows
+    @needs_texts
+    def test_the_powershell_answers_file_makes_a_whole_game(self):
+        # Set-Content writes each answer on a line of its own, ended by CR
+        # LF, in ASCII.
+        with open(os.path.join(harness.TEXTS, "README.txt"), "rb") as text:
+            readme = text.read()
+        saved = re.search(rb"^    Set-Content -Encoding ascii answers\.txt (\S+)\r$", readme, re.M)
+        self.assertIsNotNone(saved, "README.txt saves an answers file in PowerShell")
+        answers = saved[1].split(b",")
+        self.assertEqual(answers, game())
+        check_dialogue(self, harness.lines(answers, b"\r\n"), answers, through_file=True)
 
 
 class ReportRoute(unittest.TestCase):
