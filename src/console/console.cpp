@@ -12,6 +12,7 @@
 #include <numeric>
 #include <type_traits>
 
+#include "console/failure.h"
 #include "console/linereader.h"
 #include "console/platform.h"
 
@@ -98,21 +99,33 @@ SMALLTEXT<16> TOHEX(std::uintptr_t ADDRESS) noexcept {
 
 using LINETEXT = SMALLTEXT<LINECAPACITY>;
 
+// The place of the console operation under way, the return address in its
+// caller, at which its failure is reported.
+const void* CALLEDAT = nullptr;
+
+// Hands BYTES to standard output, and ends the run when they cannot all be
+// delivered.
+void DELIVER(std::string_view BYTES) noexcept {
+  if (!WRITEOUTPUT(BYTES)) {
+    FAILRUN(WRITEFAILED, CALLEDAT);
+  }
+}
+
 // Hands the bytes composed so far to standard output.
-void HANDOVER(LINETEXT& LINE, const void* PLACE) {
+void HANDOVER(LINETEXT& LINE) noexcept {
   if (LINE.LENGTH != 0) {
-    WRITEOUTPUT(VIEW(LINE), PLACE);
+    DELIVER(VIEW(LINE));
     LINE.LENGTH = 0;
   }
 }
 
 // Adds PIECE to the line being composed, handing the line over first when
 // PIECE does not fit, and PIECE on its own when it is larger than a line.
-void APPEND(LINETEXT& LINE, std::string_view PIECE, const void* PLACE) {
+void APPEND(LINETEXT& LINE, std::string_view PIECE) noexcept {
   if (PIECE.size() > ROOMLEFT(LINE)) {
-    HANDOVER(LINE, PLACE);
+    HANDOVER(LINE);
     if (PIECE.size() > LINECAPACITY) {
-      WRITEOUTPUT(PIECE, PLACE);
+      DELIVER(PIECE);
       return;
     }
   }
@@ -121,20 +134,31 @@ void APPEND(LINETEXT& LINE, std::string_view PIECE, const void* PLACE) {
 
 // Writes the parts, then the line break when LINEBREAK is set, composed in
 // one line as far as it holds them.
-void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK,
-                   const void* PLACE) {
+void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK) noexcept {
   LINETEXT LINE;
   for (const LINEPART& PART : PARTS) {
     if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
-      APPEND(LINE, *PIECE, PLACE);
+      APPEND(LINE, *PIECE);
     } else {
-      APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))), PLACE);
+      APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))));
     }
   }
   if (LINEBREAK) {
-    APPEND(LINE, LINEBREAKBYTES, PLACE);
+    APPEND(LINE, LINEBREAKBYTES);
   }
-  HANDOVER(LINE, PLACE);
+  HANDOVER(LINE);
+}
+
+// The next bytes of standard input for the line reader; a read that the
+// system rejects ends the run.
+std::size_t FILLFROMINPUT(std::span<char> BLOCK) noexcept {
+  const INPUTREAD READ = READINPUT(BLOCK);
+  if (READ.REJECTED) {
+    // A failed read that tells no code is still a failure: reported as 0 it
+    // would end the run as if all had gone well.
+    FAILRUN(READ.ERRORCODE != 0 ? READ.ERRORCODE : READFAULTCODE, CALLEDAT);
+  }
+  return READ.COUNT;
 }
 
 // The bytes of standard input read ahead of the answers taken so far.
@@ -146,9 +170,6 @@ std::array<std::uintptr_t, REPORTFRAMES> REPORTEDFRAMES{};
 std::array<SOURCELINE, REPORTFRAMES> REPORTEDLINES{};
 SMALLTEXT<REPORTCAPACITY> REPORT;
 
-// The place of the READANSWER call whose answer is being read.
-const void* READINGAT = nullptr;
-
 // Takes the place of std::bad_alloc while an answer grows: the answer that
 // outgrew memory is reported at once, from inside the failed allocation. A
 // thrown exception needs memory of its own, which the C++ runtime takes from
@@ -159,27 +180,30 @@ const void* READINGAT = nullptr;
   // Give the memory back first, for the report's lookup of source lines. The
   // answer's growth, under way, never resumes.
   std::string().swap(ANSWER);
-  FAILRUN(OUTOFMEMORY, READINGAT);
+  FAILRUN(OUTOFMEMORY, CALLEDAT);
 }
 
 }  // namespace
 
+std::string ANSWER;
+
 void PREPARECONSOLE() noexcept {
   PREPARESTREAMS();
-  PREPARECALLCHAIN();
+  PREPAREFILEADDRESSES();
 }
 
 void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
                 const void* PLACE) {
+  CALLEDAT = PLACE;
   // An empty line, nine in ten of all that the quiz writes, is the line break
   // alone: there is nothing to compose.
   if (PARTS.empty()) {
     if (LINEBREAK) {
-      WRITEOUTPUT(LINEBREAKBYTES, PLACE);
+      DELIVER(LINEBREAKBYTES);
     }
     return;
   }
-  WRITECOMPOSED(PARTS, LINEBREAK, PLACE);
+  WRITECOMPOSED(PARTS, LINEBREAK);
 }
 
 void WRITEPROMPT(std::string_view PROMPTTEXT) {
@@ -188,14 +212,11 @@ void WRITEPROMPT(std::string_view PROMPTTEXT) {
 }
 
 void READANSWER() {
-  const void* const PLACE = __builtin_return_address(0);
-  READINGAT = PLACE;
+  CALLEDAT = __builtin_return_address(0);
   const std::new_handler EARLIER = std::set_new_handler(ANSWEROUTGREWMEMORY);
   bool GOTLINE = false;
   try {
-    GOTLINE = READLINE(STANDARDINPUT, ANSWER, [PLACE](std::span<char> BLOCK) {
-      return READINPUT(BLOCK, PLACE);
-    });
+    GOTLINE = READLINE(STANDARDINPUT, ANSWER, FILLFROMINPUT);
   } catch (const std::bad_alloc&) {
     // A size that the allocator refuses outright, without asking for
     // memory, so that no new-handler is called: on a 32-bit system the

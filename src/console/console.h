@@ -24,8 +24,8 @@ void PREPARECONSOLE() noexcept;
 // failing place outward.
 inline constexpr std::size_t REPORTFRAMES = 10;
 
-// The last line read by READANSWER, without its line ending. The quiz defines
-// it; READANSWER replaces its whole content.
+// The last line read by READANSWER, without its line ending, which replaces
+// its whole content; empty until then.
 extern std::string ANSWER;
 
 // A piece of a written line: a text, written byte for byte, or a 32-bit

@@ -1,6 +1,8 @@
-// What the console needs from the platform: the standard streams, the stack
-// walk and the end of the process. Each platform has its own file for it;
-// console.cpp holds everything that is the same everywhere.
+// What a platform provides the console: the standard streams and the
+// process's end, a failure report's call chain and file addresses, and the
+// source lines of its frames. Each job has a file of each platform's own,
+// which says what the system did; console.cpp, the same everywhere,
+// decides what that means for the run.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +10,11 @@
 #include <span>
 #include <string_view>
 
-// Failure codes of the console that are not the system's own error numbers.
-inline constexpr std::uint32_t WRITEFAILED = 101;
-inline constexpr std::uint32_t OUTOFMEMORY = 203;
-
-// The program's entry point, by its linker name: the call chain of a failure
-// report ends at its frame, leaving out the C runtime's start-up code.
-extern "C" int PROGRAMENTRY() __asm__("main");
-
 // The platform's line break, ending every line on standard output and error.
 extern const std::string_view LINEBREAKBYTES;
+
+// The system's error code for a failed read that tells no code of its own.
+extern const std::uint32_t READFAULTCODE;
 
 // Sets the standard streams up for the console; PREPARECONSOLE calls it once,
 // before anything is read or written. On POSIX a reader that has gone away, or
@@ -25,25 +22,36 @@ extern const std::string_view LINEBREAKBYTES;
 // with a signal.
 void PREPARESTREAMS() noexcept;
 
-// Learns at the start what a failure report's addresses need from outside
-// the process, so that the report takes no memory: PREPARECONSOLE calls it
-// once, before anything can fail.
-void PREPARECALLCHAIN() noexcept;
+// Learns at the start what FILEADDRESS needs from outside the process, so
+// that a report takes no memory: PREPARECONSOLE calls it once, before
+// anything can fail.
+void PREPAREFILEADDRESSES() noexcept;
 
 // Hands all of BYTES to standard output in one write unless the system takes
 // only part, continuing after a partial or interrupted write and waiting out a
-// non-blocking stream. A write that cannot deliver them all fails the run with
-// WRITEFAILED at PLACE.
-void WRITEOUTPUT(std::string_view BYTES, const void* PLACE);
+// non-blocking stream. Returns true once all of them are delivered, false
+// when a write fails or can never deliver them.
+bool WRITEOUTPUT(std::string_view BYTES) noexcept;
+
+// What one read of standard input came to: COUNT bytes, 0 only at the end
+// of input; or a read that the system rejected, with the system's error
+// code, 0 when it gives none.
+struct INPUTREAD {
+  std::size_t COUNT = 0;
+  bool REJECTED = false;
+  std::uint32_t ERRORCODE = 0;
+};
 
 // Reads at most BUFFER.size() bytes of standard input into it, waiting until
-// some arrive, and returns their count: 0 only at the end of input. A read
-// that the system rejects fails the run at PLACE with the system's error
-// number, or with a fixed non-zero code when the system gives none.
-std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE);
+// some arrive, the input ends or the read fails.
+INPUTREAD READINPUT(std::span<char> BUFFER) noexcept;
 
-// Writes BYTES to standard error as far as it takes them; never fails.
+// Writes BYTES to standard error as far as it takes them.
 void WRITEERROR(std::string_view BYTES) noexcept;
+
+// Ends the process at once with CODE as its exit status, as far as the
+// platform's exit status can carry it.
+[[noreturn]] void ENDPROCESS(std::uint32_t CODE) noexcept;
 
 // The address of the instruction at ADDRESS, a return address or a
 // function's address as the program holds it, in the form in which
@@ -62,10 +70,6 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
 // when it cannot be told.
 std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept;
 
-// The failure report's room in bytes: its header, its frames and the empty
-// line always fit, with the source lines' paths as far as they do.
-inline constexpr std::size_t REPORTCAPACITY = 8192;
-
 // A place in the program's source: the path from the source tree's root and
 // the line number.
 struct SOURCELINE {
@@ -81,11 +85,3 @@ struct SOURCELINE {
 // until the process ends.
 void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
                      std::span<SOURCELINE> LINES) noexcept;
-
-// Ends the process at once with CODE as its exit status, as far as the
-// platform's exit status can carry it.
-[[noreturn]] void ENDPROCESS(std::uint32_t CODE) noexcept;
-
-// Reports the failure CODE of the console operation called at PLACE on
-// standard error and ends the process with CODE. Defined in console.cpp.
-[[noreturn]] void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept;

@@ -66,9 +66,10 @@ struct LINERECORD {
   std::uint32_t LENGTH = 0;
 };
 
-// The lines as the child sent them; the reported paths point into it. As
-// large as the report, which could show no more.
-std::array<char, REPORTCAPACITY> RECEIVED{};
+// The lines as the child sent them; the reported paths point into it. It
+// holds the records of many more frames than a report shows, with paths far
+// longer than a build's; the frames whose records do not fit have no line.
+std::array<char, 8192> RECEIVED{};
 
 // What the child's lookup needs: the addresses, and the pipe's writing end.
 struct LOOKUP {

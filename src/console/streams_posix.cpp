@@ -1,15 +1,17 @@
-// The standard streams on POSIX systems: file descriptors 0, 1 and 2, read
-// and written with read and write, waited out with poll where they do not
-// block.
+// The standard streams and the end of the process on POSIX systems: file
+// descriptors 0, 1 and 2, read and written with read and write, waited out
+// with poll where they do not block; and _exit.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
 #include "console/platform.h"
 
 const std::string_view LINEBREAKBYTES = "\n";
+const std::uint32_t READFAULTCODE = EIO;
 
 namespace {
 
@@ -53,28 +55,29 @@ void PREPARESTREAMS() noexcept {
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
-void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
-  if (!WRITEALL(STDOUT_FILENO, BYTES)) {
-    FAILRUN(WRITEFAILED, PLACE);
-  }
+bool WRITEOUTPUT(std::string_view BYTES) noexcept {
+  return WRITEALL(STDOUT_FILENO, BYTES);
 }
 
-std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
+INPUTREAD READINPUT(std::span<char> BUFFER) noexcept {
   for (;;) {
     const ssize_t RECEIVED = read(STDIN_FILENO, BUFFER.data(), BUFFER.size());
     if (RECEIVED >= 0) {
-      return static_cast<std::size_t>(RECEIVED);
+      return {.COUNT = static_cast<std::size_t>(RECEIVED)};
     }
     if (errno == EINTR || (WOULDBLOCK(errno) && AWAIT(STDIN_FILENO, POLLIN))) {
       continue;
     }
-    // The error of the call that gave up, the read's or the wait's. A failed
-    // call that sets no error number is still a failure: reported as 0 it
-    // would end the run as if all had gone well.
-    FAILRUN(static_cast<std::uint32_t>(errno != 0 ? errno : EIO), PLACE);
+    // The error of the call that gave up, the read's or the wait's.
+    return {.REJECTED = true, .ERRORCODE = static_cast<std::uint32_t>(errno)};
   }
 }
 
 void WRITEERROR(std::string_view BYTES) noexcept {
   static_cast<void>(WRITEALL(STDERR_FILENO, BYTES));
+}
+
+void ENDPROCESS(std::uint32_t CODE) noexcept {
+  // The exit status holds 8 bits; larger codes are shown in full in the report.
+  _exit(static_cast<int>(std::min<std::uint32_t>(CODE, 255)));
 }

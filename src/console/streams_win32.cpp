@@ -1,6 +1,6 @@
-// The standard streams on Windows: the standard handles, read and written
-// with the Win32 calls of SYSTEMCALLS, consoles read as UTF-16 and converted
-// into the ANSI code page.
+// The standard streams and the end of the process on Windows: the standard
+// handles, read and written with the Win32 calls of SYSTEMCALLS, consoles
+// read as UTF-16 and converted into the ANSI code page; and ExitProcess.
 #include "console/streams_win32.h"
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include "console/platform.h"
 
 const std::string_view LINEBREAKBYTES = "\r\n";
+const std::uint32_t READFAULTCODE = ERROR_READ_FAULT;
 
 WIN32CALLS SYSTEMCALLS{
     .GETSTDHANDLE = &::GetStdHandle,
@@ -411,13 +412,11 @@ void PREPARESTREAMS() noexcept {
   CARRIEDUNITS = 0;
 }
 
-void WRITEOUTPUT(std::string_view BYTES, const void* PLACE) {
-  if (!WRITEALL(OUTPUTSTREAM, BYTES)) {
-    FAILRUN(WRITEFAILED, PLACE);
-  }
+bool WRITEOUTPUT(std::string_view BYTES) noexcept {
+  return WRITEALL(OUTPUTSTREAM, BYTES);
 }
 
-std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
+INPUTREAD READINPUT(std::span<char> BUFFER) noexcept {
   for (;;) {
     OUTCOME READ;
     switch (INPUTSTREAM.KIND) {
@@ -432,9 +431,9 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
     }
     switch (READ.WHAT) {
       case OUTCOME::DATA:
-        return READ.STORED;
+        return {.COUNT = READ.STORED};
       case OUTCOME::END:
-        return 0;
+        return {};
       case OUTCOME::AGAIN:
         break;
       case OUTCOME::WAIT:
@@ -444,9 +443,7 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
         SYSTEMCALLS.SLEEP(INTERRUPTPAUSE);
         break;
       case OUTCOME::FAILURE:
-        // A failed read that sets no error is still a failure: reported as 0
-        // it would end the run as if all had gone well.
-        FAILRUN(READ.ERRORCODE != 0 ? READ.ERRORCODE : ERROR_READ_FAULT, PLACE);
+        return {.REJECTED = true, .ERRORCODE = READ.ERRORCODE};
     }
   }
 }
@@ -454,3 +451,5 @@ std::size_t READINPUT(std::span<char> BUFFER, const void* PLACE) {
 void WRITEERROR(std::string_view BYTES) noexcept {
   static_cast<void>(WRITEALL(ERRORSTREAM, BYTES));
 }
+
+void ENDPROCESS(std::uint32_t CODE) noexcept { ExitProcess(CODE); }

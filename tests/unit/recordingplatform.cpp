@@ -1,29 +1,31 @@
 // The recording platform layer: standard output is a list of writes, input
-// is always at its end, and a failure ends the process with its code.
+// gives what the test chose, and a failure ends the process with its code.
 #include "recordingplatform.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/platform.h"
-
 std::vector<std::string> RECORDEDWRITES;
 std::vector<std::uintptr_t> RECORDEDCHAIN;
 std::vector<std::string> RECORDEDSOURCEPATHS;
+INPUTREAD RECORDEDREAD;
 
 const std::string_view LINEBREAKBYTES = "\n";
+// Unlike any code that a test chooses for a read.
+const std::uint32_t READFAULTCODE = 77;
 
 void PREPARESTREAMS() noexcept {}
 
-void PREPARECALLCHAIN() noexcept {}
+void PREPAREFILEADDRESSES() noexcept {}
 
-void WRITEOUTPUT(std::string_view BYTES, const void* /*PLACE*/) {
+bool WRITEOUTPUT(std::string_view BYTES) noexcept {
   RECORDEDWRITES.emplace_back(BYTES);
+  return true;
 }
 
-std::size_t READINPUT(std::span<char> /*BUFFER*/, const void* /*PLACE*/) {
-  return 0;
+INPUTREAD READINPUT(std::span<char> /*BUFFER*/) noexcept {
+  return RECORDEDREAD;
 }
 
 void WRITEERROR(std::string_view BYTES) noexcept {

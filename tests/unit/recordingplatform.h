@@ -1,11 +1,14 @@
 // A platform layer for the tests that records what the console hands to the
 // system, in place of the real one: the way to see how many writes an
-// operation makes, and what each holds.
+// operation makes, and what each holds, and what the console makes of a
+// read that fails.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "console/platform.h"
 
 // The bytes of every write to standard output since a test last emptied it,
 // one entry per write.
@@ -20,3 +23,7 @@ extern std::vector<std::uintptr_t> RECORDEDCHAIN;
 // each at line 7; a frame without a path here, or with an empty one, has no
 // source line. The report itself goes to the real standard error.
 extern std::vector<std::string> RECORDEDSOURCEPATHS;
+
+// What every read of standard input comes to: the end of input unless a test
+// says otherwise.
+extern INPUTREAD RECORDEDREAD;

@@ -5,11 +5,8 @@
 
 #include "console/platform.h"
 
-// The entry point that the call chain's code names; never called.
-extern "C" int PROGRAMENTRY() { return 0; }
-
-// The address of PROGRAMENTRY in this DLL's file, as a report gives it.
+// The address of this function in this DLL's file, as a report gives it.
 extern "C" __declspec(dllexport) std::uintptr_t FILEADDRESSOFENTRY() {
-  PREPARECALLCHAIN();
-  return FILEADDRESS(reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY));
+  PREPAREFILEADDRESSES();
+  return FILEADDRESS(reinterpret_cast<std::uintptr_t>(&FILEADDRESSOFENTRY));
 }

@@ -33,9 +33,6 @@ namespace {
 
 using CASES::PrintTo;
 
-using testing::ExitedWithCode;
-using testing::StartsWith;
-
 // What a standard handle of the script is, as the calls that ask tell it.
 struct FAKESTREAM {
   bool CONSOLE = false;    // GetConsoleMode succeeds
@@ -637,7 +634,9 @@ std::vector<std::string> READPIECES(std::size_t PIECES) {
   std::vector<std::string> GOT;
   std::array<char, INPUTBLOCK> BUFFER{};
   while (GOT.size() < PIECES) {
-    const std::size_t COUNT = READINPUT(BUFFER, nullptr);
+    const INPUTREAD READ = READINPUT(BUFFER);
+    EXPECT_FALSE(READ.REJECTED) << "the read failed with " << READ.ERRORCODE;
+    const std::size_t COUNT = READ.COUNT;
     GOT.emplace_back(BUFFER.data(), COUNT);
     if (COUNT == 0) {
       break;
@@ -867,48 +866,46 @@ struct READFAILURECASE {
   const char* NAME;
   FAKESTREAM READFROM;
   std::vector<STEP> STEPS;
-  std::uint32_t CODE;
+  // The system's error code that the read tells, 0 for none.
+  DWORD ERRORCODE;
 };
 
-// The run ends in the child process that the death test starts, so the
-// script never replaces the parent's calls.
-class SCRIPTEDREADINGDEATH : public testing::TestWithParam<READFAILURECASE> {};
+class SCRIPTEDREADFAILURE
+    : public SCRIPTED,
+      public testing::WithParamInterface<READFAILURECASE> {};
 
-TEST_P(SCRIPTEDREADINGDEATH, EndsTheRunWithTheCodeOfTheFailure) {
+TEST_P(SCRIPTEDREADFAILURE, TellsTheFailureWithItsCodeAtOnce) {
   const READFAILURECASE& CASE = GetParam();
-  const std::string REPORT =
-      "Runtime error " + std::to_string(CASE.CODE) + " at $";
-  EXPECT_EXIT(
-      {
-        FOLLOW({.READFROM = CASE.READFROM,
-                .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
-        READPIECES(CASE.STEPS.size() + 1);
-        std::_Exit(0);
-      },
-      ExitedWithCode(static_cast<int>(CASE.CODE)), StartsWith(REPORT));
+  FOLLOW({.READFROM = CASE.READFROM,
+          .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()}});
+  std::array<char, INPUTBLOCK> BUFFER{};
+  const INPUTREAD READ = READINPUT(BUFFER);
+  EXPECT_TRUE(READ.REJECTED);
+  EXPECT_EQ(READ.COUNT, 0U);
+  EXPECT_EQ(READ.ERRORCODE, CASE.ERRORCODE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WIN32CONSOLE, SCRIPTEDREADINGDEATH,
+    WIN32CONSOLE, SCRIPTEDREADFAILURE,
     testing::Values(
         READFAILURECASE{.NAME = "InvalidHandle",
                         .READFROM = ANONYMOUSREADEND,
                         .STEPS = {READFAILS(ERROR_INVALID_HANDLE)},
-                        .CODE = ERROR_INVALID_HANDLE},
+                        .ERRORCODE = ERROR_INVALID_HANDLE},
         READFAILURECASE{.NAME = "FailedConsoleRead",
                         .READFROM = CONSOLESTREAM,
                         .STEPS = {CONSOLEFAILS(ERROR_NOT_ENOUGH_MEMORY)},
-                        .CODE = ERROR_NOT_ENOUGH_MEMORY},
-        // Reported as 0, a failure would end the run as if all had gone
-        // well.
+                        .ERRORCODE = ERROR_NOT_ENOUGH_MEMORY},
+        // A failure without an error code is still a failure, which the
+        // console must not take for the end of input.
         READFAILURECASE{.NAME = "PipeReadFailedWithoutAnErrorCode",
                         .READFROM = ANONYMOUSREADEND,
                         .STEPS = {READFAILS(0)},
-                        .CODE = ERROR_READ_FAULT},
+                        .ERRORCODE = 0},
         READFAILURECASE{.NAME = "ConsoleReadFailedWithoutAnErrorCode",
                         .READFROM = CONSOLESTREAM,
                         .STEPS = {CONSOLEFAILS(0)},
-                        .CODE = ERROR_READ_FAULT},
+                        .ERRORCODE = 0},
         // An overlapped file whose position cannot be learnt is not read
         // from elsewhere.
         READFAILURECASE{.NAME = "OverlappedFileWithoutAPosition",
@@ -916,7 +913,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      .OVERLAPPEDIO = true,
                                      .POSITIONERROR = ERROR_ACCESS_DENIED},
                         .STEPS = {},
-                        .CODE = ERROR_ACCESS_DENIED}),
+                        .ERRORCODE = ERROR_ACCESS_DENIED}),
     CASES::CASENAME<READFAILURECASE>);
 
 struct WRITECASE {
@@ -943,7 +940,7 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
           .TICK = CASE.TICK});
   std::string EXPECTED;
   for (std::size_t COUNT = 0; COUNT < CASE.LINES; ++COUNT) {
-    WRITEOUTPUT(LINE, nullptr);
+    EXPECT_TRUE(WRITEOUTPUT(LINE));
     EXPECTED += LINE;
   }
   EXPECT_EQ(THESCRIPT.WRITTEN, EXPECTED);
@@ -1091,24 +1088,23 @@ struct WRITEFAILURECASE {
   ULONGLONG TICK = 1000;
 };
 
-class SCRIPTEDWRITINGDEATH : public testing::TestWithParam<WRITEFAILURECASE> {};
+class SCRIPTEDWRITEFAILURE
+    : public SCRIPTED,
+      public testing::WithParamInterface<WRITEFAILURECASE> {};
 
-TEST_P(SCRIPTEDWRITINGDEATH, EndsTheRunWithCode101) {
+TEST_P(SCRIPTEDWRITEFAILURE, TellsTheFailureAtOnce) {
   const WRITEFAILURECASE& CASE = GetParam();
-  EXPECT_EXIT(
-      {
-        FOLLOW({.WRITETO = CASE.WRITETO,
-                .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
-                .NOEVENT = CASE.NOEVENT,
-                .TICK = CASE.TICK});
-        WRITEOUTPUT(LINE, nullptr);
-        std::_Exit(0);
-      },
-      ExitedWithCode(101), StartsWith("Runtime error 101 at $"));
+  FOLLOW({.WRITETO = CASE.WRITETO,
+          .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
+          .NOEVENT = CASE.NOEVENT,
+          .TICK = CASE.TICK});
+  EXPECT_FALSE(WRITEOUTPUT(LINE));
+  // What the script held past the failure is never reached.
+  THESCRIPT.STEPS.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WIN32CONSOLE, SCRIPTEDWRITINGDEATH,
+    WIN32CONSOLE, SCRIPTEDWRITEFAILURE,
     testing::Values(
         WRITEFAILURECASE{.NAME = "RefusedWrite",
                          .WRITETO = ANONYMOUSWRITEEND,

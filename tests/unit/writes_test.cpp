@@ -1,5 +1,8 @@
 // How the console hands its lines to the system: one write per operation
-// for every line that fits LINECAPACITY, and the bytes exact at its edge.
+// for every line that fits LINECAPACITY, and the bytes exact at its edge;
+// and what it makes of what the system says: a failed read's code, and the
+// report's form.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +15,7 @@
 
 #include "cases.h"
 #include "console/console.h"
-#include "console/platform.h"
+#include "console/failure.h"
 #include "recordingplatform.h"
 
 namespace {
@@ -77,6 +80,35 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { WRITELINE("<", XS(LINECAPACITY + 1), ">"); },
                    {"<", XS(LINECAPACITY + 1), ">\n"}}),
     CASES::CASENAME<WRITESCASE>);
+
+struct READFAILURECASE {
+  const char* NAME;
+  std::uint32_t ERRORCODE;
+  std::uint32_t CODE;
+};
+
+class READFAILUREDeathTest : public testing::TestWithParam<READFAILURECASE> {};
+
+// A read that the system rejects ends the run with the system's code, and a
+// rejected read that tells none with the platform's code for it, never with
+// 0, which would pass for a run that went well.
+TEST_P(READFAILUREDeathTest, EndsTheRunWithTheCodeOfTheFailure) {
+  EXPECT_EXIT(
+      {
+        RECORDEDREAD.REJECTED = true;
+        RECORDEDREAD.ERRORCODE = GetParam().ERRORCODE;
+        READANSWER();
+      },
+      testing::ExitedWithCode(static_cast<int>(GetParam().CODE)),
+      testing::StartsWith("Runtime error " + std::to_string(GetParam().CODE) +
+                          " at $"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CONSOLE, READFAILUREDeathTest,
+                         testing::Values(READFAILURECASE{"WithItsCode", 5, 5},
+                                         READFAILURECASE{"WithoutACode", 0,
+                                                         READFAULTCODE}),
+                         CASES::CASENAME<READFAILURECASE>);
 
 struct REPORTCASE {
   const char* NAME;

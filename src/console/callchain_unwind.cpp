@@ -1,13 +1,13 @@
-// The call chain of a failure report and the end of the process on POSIX
-// systems: the unwinder of the C++ runtime, the dynamic linker's list of
-// loaded objects, and _exit.
-#include <link.h>
-#include <unistd.h>
+// The call chain of a failure report from the unwinder of GCC's and LLVM's
+// C++ runtimes (_Unwind_Backtrace), as on Linux, and code addresses without
+// 32-bit ARM's Thumb bit. The chain ends at main, found by its linker name:
+// main on ELF, as on PE for x86-64 (on Mach-O, _main).
 #include <unwind.h>
 
-#include <algorithm>
-
 #include "console/platform.h"
+
+// The program's entry point, by its linker name.
+extern "C" int PROGRAMENTRY() __asm__("main");
 
 namespace {
 
@@ -34,11 +34,6 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* UNWINDING, void* STATE) {
 
 }  // namespace
 
-void PREPARECALLCHAIN() noexcept {
-  // The unwinder and the dynamic linker's list of loaded objects need nothing
-  // more.
-}
-
 std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept {
   // On 32-bit ARM the lowest bit of a code address tells that the code there
   // is Thumb code (as Debian's armhf builds it), and a branch to the address
@@ -63,35 +58,4 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
     _Unwind_Backtrace(STEPOUTWARD, &WALK);
   }
   return WALK.COUNT;
-}
-
-std::uintptr_t FILEADDRESS(std::uintptr_t RUNNINGADDRESS) noexcept {
-  // Each loaded object stands at its file's addresses shifted by its load
-  // bias: that of a position-independent program is where the system put it,
-  // that of any other program 0.
-  struct SEARCH {
-    std::uintptr_t ADDRESS;
-    std::uintptr_t BIAS;
-  } FOUND{.ADDRESS = RUNNINGADDRESS, .BIAS = 0};
-  dl_iterate_phdr(
-      [](dl_phdr_info* OBJECT, std::size_t /*SIZE*/, void* STATE) {
-        auto& WANTED = *static_cast<SEARCH*>(STATE);
-        for (const ElfW(Phdr) & SEGMENT :
-             std::span(OBJECT->dlpi_phdr, OBJECT->dlpi_phnum)) {
-          const std::uintptr_t START = OBJECT->dlpi_addr + SEGMENT.p_vaddr;
-          if (SEGMENT.p_type == PT_LOAD && WANTED.ADDRESS >= START &&
-              WANTED.ADDRESS - START < SEGMENT.p_memsz) {
-            WANTED.BIAS = OBJECT->dlpi_addr;
-            return 1;
-          }
-        }
-        return 0;
-      },
-      &FOUND);
-  return RUNNINGADDRESS - FOUND.BIAS;
-}
-
-void ENDPROCESS(std::uint32_t CODE) noexcept {
-  // The exit status holds 8 bits; larger codes are shown in full in the report.
-  _exit(static_cast<int>(std::min<std::uint32_t>(CODE, 255)));
 }

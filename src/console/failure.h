@@ -1,0 +1,18 @@
+// How the console ends a run that has failed: the codes of its own failures
+// and the report on standard error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Failure codes of the console that are not the system's own error codes.
+inline constexpr std::uint32_t WRITEFAILED = 101;
+inline constexpr std::uint32_t OUTOFMEMORY = 203;
+
+// The failure report's room in bytes: its header, its frames and the empty
+// line always fit, with the source lines' paths as far as they do.
+inline constexpr std::size_t REPORTCAPACITY = 8192;
+
+// Reports the failure CODE of the console operation called at PLACE on
+// standard error and ends the process with CODE.
+[[noreturn]] void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept;
