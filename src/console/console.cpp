@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <numeric>
-#include <type_traits>
 
 #include "console/failure.h"
 #include "console/linereader.h"
@@ -56,39 +56,30 @@ std::size_t TOTALSIZE(
                          });
 }
 
+// The most digits of a 32-bit number in decimal, and of an address as the
+// failure report shows it.
+constexpr std::size_t DECIMALDIGITS =
+    std::numeric_limits<std::uint32_t>::digits10 + 1;
+constexpr std::size_t ADDRESSDIGITS = 16;
+
 // A number in decimal, with a minus sign when negative: a score, a failure's
 // code or a line number. Every value fits, so no digit is ever lost.
 template <typename NUMBER>
 requires std::same_as<NUMBER, std::int32_t> ||
     std::same_as<NUMBER, std::uint32_t>
 auto TODECIMAL(NUMBER VALUE) noexcept {
-  constexpr std::size_t MOSTDIGITS =
-      std::numeric_limits<std::uint32_t>::digits10 + 1;
-  SMALLTEXT<MOSTDIGITS + 1> NUMERAL{};
-  // The magnitude in unsigned arithmetic, where even that of the smallest
-  // value is defined.
-  auto MAGNITUDE = static_cast<std::uint32_t>(VALUE);
-  if constexpr (std::is_signed_v<NUMBER>) {
-    if (VALUE < 0) {
-      MAGNITUDE = 0U - MAGNITUDE;
-      PUT(NUMERAL, "-");
-    }
-  }
-  std::array<char, MOSTDIGITS> BACKWARDS;  // NOLINT(*-member-init)
-  std::size_t COUNT = 0;
-  do {
-    BACKWARDS[COUNT++] = static_cast<char>('0' + MAGNITUDE % 10);
-    MAGNITUDE /= 10;
-  } while (MAGNITUDE != 0);
-  std::reverse_copy(BACKWARDS.begin(), BACKWARDS.begin() + COUNT,
-                    NUMERAL.BYTES.begin() + NUMERAL.LENGTH);
-  NUMERAL.LENGTH += COUNT;
+  SMALLTEXT<DECIMALDIGITS + 1> NUMERAL{};  // and a minus sign
+  const std::to_chars_result CONVERTED = std::to_chars(
+      NUMERAL.BYTES.data(), NUMERAL.BYTES.data() + NUMERAL.BYTES.size(), VALUE);
+  NUMERAL.LENGTH =
+      static_cast<std::size_t>(CONVERTED.ptr - NUMERAL.BYTES.data());
   return NUMERAL;
 }
 
-// An address as the failure report shows it: 16 upper-case hexadecimal digits.
-SMALLTEXT<16> TOHEX(std::uintptr_t ADDRESS) noexcept {
-  SMALLTEXT<16> DIGITS;
+// An address as the failure report shows it: upper-case hexadecimal digits,
+// leading zeros included.
+SMALLTEXT<ADDRESSDIGITS> TOHEX(std::uintptr_t ADDRESS) noexcept {
+  SMALLTEXT<ADDRESSDIGITS> DIGITS;
   for (std::size_t POSITION = DIGITS.BYTES.size(); POSITION-- > 0;) {
     DIGITS.BYTES[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
     ADDRESS /= 16;
