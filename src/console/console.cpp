@@ -155,6 +155,27 @@ std::size_t FILLFROMINPUT(std::span<char> BLOCK) noexcept {
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
 
+// The report's texts around its numbers and source paths.
+constexpr std::string_view HEADING = "Runtime error ";
+constexpr std::string_view HEADINGPLACE = " at $";
+constexpr std::string_view FRAMESTART = "  $";
+constexpr std::string_view SOURCENUMBER = " line ";
+constexpr std::string_view SOURCEPATH = " of ";
+
+// The longest line break of the platforms, CR LF; a report's longest lines
+// follow from it.
+constexpr std::size_t LONGESTBREAK = 2;
+constexpr std::size_t LONGESTHEADER = HEADING.size() + DECIMALDIGITS +
+                                      HEADINGPLACE.size() + ADDRESSDIGITS +
+                                      LONGESTBREAK;
+constexpr std::size_t LONGESTFRAME =
+    FRAMESTART.size() + ADDRESSDIGITS + SOURCENUMBER.size() + DECIMALDIGITS +
+    SOURCEPATH.size() + REPORTPATHLENGTH + LONGESTBREAK;
+static_assert(REPORTCAPACITY >=
+                  LONGESTHEADER + REPORTFRAMES * LONGESTFRAME + LONGESTBREAK,
+              "every frame of a report shows a source path of "
+              "REPORTPATHLENGTH bytes");
+
 // The report's storage, held from the start: when memory has run out, none
 // may be had, and the stack may be short too.
 std::array<std::uintptr_t, REPORTFRAMES> REPORTEDFRAMES{};
@@ -241,21 +262,22 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
   const auto LINES = std::span(REPORTEDLINES).first(FRAMECOUNT);
   FINDSOURCELINES(FRAMES, LINES);
 
-  PUT(REPORT, "Runtime error ");
+  PUT(REPORT, HEADING);
   PUT(REPORT, VIEW(TODECIMAL(CODE)));
-  PUT(REPORT, " at $");
+  PUT(REPORT, HEADINGPLACE);
   PUT(REPORT, VIEW(TOHEX(FILEADDRESS(ADDRESS))));
   PUT(REPORT, LINEBREAKBYTES);
   // A frame's line without its source: what each frame still to come needs
   // of the report's room, whatever the paths of the sources before it.
-  const std::size_t FRAMELINE = 3 + 16 + LINEBREAKBYTES.size();
+  const std::size_t FRAMELINE =
+      FRAMESTART.size() + ADDRESSDIGITS + LINEBREAKBYTES.size();
   for (std::size_t FRAME = 0; FRAME < FRAMECOUNT; ++FRAME) {
-    PUT(REPORT, "  $");
+    PUT(REPORT, FRAMESTART);
     PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAMES[FRAME]))));
     const SOURCELINE& SOURCE = LINES[FRAME];
     const auto NUMBER = TODECIMAL(SOURCE.NUMBER);
-    const std::array<std::string_view, 4> SOURCETEXT{" line ", VIEW(NUMBER),
-                                                     " of ", SOURCE.PATH};
+    const std::array<std::string_view, 4> SOURCETEXT{SOURCENUMBER, VIEW(NUMBER),
+                                                     SOURCEPATH, SOURCE.PATH};
     // This frame's line break, the frames still to come and the empty line.
     const std::size_t STILLNEEDED =
         (FRAMECOUNT - FRAME - 1) * FRAMELINE + 2 * LINEBREAKBYTES.size();

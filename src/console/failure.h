@@ -9,9 +9,12 @@
 inline constexpr std::uint32_t WRITEFAILED = 101;
 inline constexpr std::uint32_t OUTOFMEMORY = 203;
 
-// The failure report's room in bytes: its header, its frames and the empty
-// line always fit, with the source lines' paths as far as they do.
+// The report's room in bytes: its header, its frames (REPORTFRAMES at most)
+// and the empty line always fit, and so does the source line of every frame
+// whose path is at most REPORTPATHLENGTH bytes; a longer path is shown where
+// the rest of the report still fits.
 inline constexpr std::size_t REPORTCAPACITY = 8192;
+inline constexpr std::size_t REPORTPATHLENGTH = 512;
 
 // Reports the failure CODE of the console operation called at PLACE on
 // standard error and ends the process with CODE.
