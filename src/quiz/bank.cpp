@@ -1,10 +1,14 @@
 #include "quiz/bank.h"
 
+#include <tuple>
+
+namespace {
+
 // Every text is written exactly as it stands here, spaces included; each
 // stands whole on one line, so formatting is off for the table.
 // clang-format off
-const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
-    {.PROMPT = "What answer here is a valid string function? (enter letter or word, module 3E)",
+const std::array TABLE{
+    QUESTION{.PROMPT = "What answer here is a valid string function? (enter letter or word, module 3E)",
      .OPTIONS = {{
          {"A. cat"},
          {"B. thicc"},
@@ -12,7 +16,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. length"}
      }},
      .ACCEPTED = {"length", "d", "D"}},
-    {.PROMPT = "Where can an array be used effectively (4C)?",
+    QUESTION{.PROMPT = "Where can an array be used effectively (4C)?",
      .OPTIONS = {{
          {"A. when you need an accumulator variable"},
          {"B. There is almost always something better to use than an array variable"},
@@ -20,7 +24,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. I have no idea"}
      }},
      .ACCEPTED = {"cabinet style", "c", "C", "25 names"}},
-    {.PROMPT = "What loop function checks the breaker variable at the end of the loop (module 4A)?",
+    QUESTION{.PROMPT = "What loop function checks the breaker variable at the end of the loop (module 4A)?",
      .OPTIONS = {{
          {"A. REPEAT UNTIL loop"},
          {"B. REPEATER loop"},
@@ -28,7 +32,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. WHILE DO loop"}
      }},
      .ACCEPTED = {"for to do", "a", "A"}},
-    {.PROMPT = "What string of code here would result in a type mismatch if \"awesome\" is a string variable (module 3D)?",
+    QUESTION{.PROMPT = "What string of code here would result in a type mismatch if \"awesome\" is a string variable (module 3D)?",
      .OPTIONS = {{
          {"A. awesome:=awesome"},
          {"B. awesome:=(pred(succ(pred(x))))"},
@@ -36,7 +40,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. awesome:=ord('!')"}
      }},
      .ACCEPTED = {"d", "awesome:=ord(!)", "D"}},
-    {.PROMPT = "Can a space be used in both string and char functions (3A)?",
+    QUESTION{.PROMPT = "Can a space be used in both string and char functions (3A)?",
      .OPTIONS = {{
          {"A. yes"},
          {"B. no, only in string functions"},
@@ -44,7 +48,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. no, neither work"}
      }},
      .ACCEPTED = {"yes", "a", "A"}},
-    {.PROMPT = "What is the minimum number of arrays required to complete a King Of The Hill that puts an entire array of integers in descending order (module 5D)?",
+    QUESTION{.PROMPT = "What is the minimum number of arrays required to complete a King Of The Hill that puts an entire array of integers in descending order (module 5D)?",
      .OPTIONS = {{
          {"A. 1"},
          {"B. 2"},
@@ -52,7 +56,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. You do not need loops"}
      }},
      .ACCEPTED = {"b", "B", "2"}},
-    {.PROMPT = "What does BiT mean in the context of binary numbers (module 5C)?",
+    QUESTION{.PROMPT = "What does BiT mean in the context of binary numbers (module 5C)?",
      .OPTIONS = {{
          {"A. big digit"},
          {"B. big dumbo"},
@@ -60,7 +64,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. binary digit"}
      }},
      .ACCEPTED = {"d", "binary digit", "D"}},
-    {.PROMPT = "What CASE statement would not get an error message, if \"dank\" is the variable (module 6B)",
+    QUESTION{.PROMPT = "What CASE statement would not get an error message, if \"dank\" is the variable (module 6B)",
      .OPTIONS = {{
          {"A. CASE dank OF"},
          {"B. dank CASE OF"},
@@ -68,7 +72,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. CASE OF ", "dank"}
      }},
      .ACCEPTED = {"a", "CASE dank OF", "A"}},
-    {.PROMPT = "What is a function (mod 6D)?",
+    QUESTION{.PROMPT = "What is a function (mod 6D)?",
      .OPTIONS = {{
          {"A. A process which does stuff"},
          {"B. A process which gathers inputs and can give multiple outputs"},
@@ -76,7 +80,7 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. All of the above are valid"}
      }},
      .ACCEPTED = {"d", "D"}},
-    {.PROMPT = "What loop is used to make a factorial effectively (mod 5E)?",
+    QUESTION{.PROMPT = "What loop is used to make a factorial effectively (mod 5E)?",
      .OPTIONS = {{
          {"A. FOR TO DO"},
          {"B. REPEAT UNTIL"},
@@ -84,5 +88,14 @@ const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK{{
          {"D. Factorials cannot be done on Pascal"}
      }},
      .ACCEPTED = {"a", "A"}},
-}};
+};
 // clang-format on
+
+}  // namespace
+
+// A table shorter than QUESTIONCOUNT would leave the last questions empty,
+// asked for ever with no answer that counts.
+static_assert(std::tuple_size_v<decltype(TABLE)> == QUESTIONCOUNT,
+              "the table holds QUESTIONCOUNT questions");
+
+const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK = TABLE;

@@ -1,10 +1,9 @@
 // The quiz driver: the banner once, then games until the reply "no" or the
 // end of the input.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 #include "quiz/bank.h"
@@ -13,21 +12,8 @@
 
 namespace {
 
-// The end of the score line, with the most points that a game can earn.
-constexpr std::string_view SCOREEND = " out of 30";
-
-// The number that LINEEND ends with.
-constexpr std::int32_t TRAILINGNUMBER(std::string_view LINEEND) {
-  const std::string_view DIGITS =
-      LINEEND.substr(LINEEND.find_last_not_of("0123456789") + 1);
-  return std::accumulate(DIGITS.begin(), DIGITS.end(), std::int32_t{0},
-                         [](std::int32_t NUMBER, char DIGIT) {
-                           return NUMBER * 10 + (DIGIT - '0');
-                         });
-}
-
-static_assert(TRAILINGNUMBER(SCOREEND) == MOSTPOINTS * QUESTIONCOUNT,
-              "the score line states the most points that the bank gives");
+// The most points that a game can earn, which the score line states.
+constexpr std::int32_t MOSTSCORE = MOSTPOINTS * QUESTIONCOUNT;
 
 // Plays one game: the instructions, every question in order with the screen
 // cleared between them, the score and the replay prompt, whose reply it
@@ -38,15 +24,18 @@ void PLAYGAME() {
       "and so on. There are ten questions, good luck!");
   POINTS = 0;
   REPEATER = 0;
-  for (const QUESTION& ASKED : QUESTIONBANK) {
+  for (std::size_t NUMBER = 0; NUMBER < QUESTIONBANK.size(); ++NUMBER) {
+    const QUESTION& ASKED = QUESTIONBANK[NUMBER];
     ASKQUESTION(ASKED);
     REPEATER = 0;
-    if (&ASKED != &QUESTIONBANK.back()) {
+    // Each question starts on a screen of its own; the score follows the
+    // last at once.
+    if (NUMBER + 1 < QUESTIONBANK.size()) {
       CLEARSCREEN();
     }
   }
   WRITELINE();
-  WRITELINE("Congrats you have ", POINTS, SCOREEND);
+  WRITELINE("Congrats you have ", POINTS, " out of ", MOSTSCORE);
   WRITEPROMPT("Would you like to play again, yes/no?");
   READANSWER();
   CLEARSCREEN();

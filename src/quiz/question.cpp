@@ -1,6 +1,7 @@
 #include "quiz/question.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "console/console.h"
@@ -12,14 +13,16 @@ std::int32_t POINTSFOR(std::int32_t WRONGTRIES) {
   return WRONGTRIES < MOSTPOINTS ? MOSTPOINTS - WRONGTRIES : 0;
 }
 
+// The prompt, then the options, each of its lines, with an empty line after
+// each option but the last.
 void SHOWQUESTION(const QUESTION& ASKED) {
   WRITELINE(ASKED.PROMPT);
-  for (const auto& OPTION : ASKED.OPTIONS) {
-    if (&OPTION != &ASKED.OPTIONS.front()) {
-      WRITELINE();
-    }
-    for (const std::string_view LINE : OPTION) {
+  for (std::size_t LETTER = 0; LETTER < ASKED.OPTIONS.size(); ++LETTER) {
+    for (const std::string_view LINE : ASKED.OPTIONS[LETTER]) {
       WRITELINE(LINE);
+    }
+    if (LETTER + 1 < ASKED.OPTIONS.size()) {
+      WRITELINE();
     }
   }
 }
