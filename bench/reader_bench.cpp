@@ -40,7 +40,7 @@ void READALL(benchmark::State& STATE, const std::string& STREAM) {
                                                benchmark::Counter::kIsRate);
 }
 
-void LONGLINE(benchmark::State& STATE) {
+void LONGANSWER(benchmark::State& STATE) {
   const std::string STREAM = std::string(64U << 20U, 'x') + "\n";
   READALL(STATE, STREAM);
 }
@@ -55,6 +55,6 @@ void SHORTLINES(benchmark::State& STATE) {
 
 }  // namespace
 
-BENCHMARK(LONGLINE)->Unit(benchmark::kMillisecond);
+BENCHMARK(LONGANSWER)->Unit(benchmark::kMillisecond);
 BENCHMARK(SHORTLINES)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -25,10 +25,10 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
   // skipped and those captured less than 63); the console's own frames and
   // the report's chain up to main need far fewer.
   std::array<void*, 62> STACK{};
-  const USHORT DEPTH = RtlCaptureStackBackTrace(
+  const USHORT CAPTURED = RtlCaptureStackBackTrace(
       0, static_cast<DWORD>(STACK.size()), STACK.data(), nullptr);
   std::size_t COUNT = 0;
-  for (void* const FRAME : std::span(STACK).first(DEPTH)) {
+  for (void* const FRAME : std::span(STACK).first(CAPTURED)) {
     const auto ADDRESS = reinterpret_cast<std::uintptr_t>(FRAME);
     if (COUNT == 0 && ADDRESS != PLACE) {
       continue;  // a frame of the console itself
@@ -37,11 +37,11 @@ std::size_t CALLCHAIN(std::uintptr_t PLACE,
     // A return address can lie just past its function's end, after a call
     // that does not return; the byte before it lies within the caller.
     DWORD64 IMAGE = 0;
-    const RUNTIME_FUNCTION* FUNCTION =
+    const RUNTIME_FUNCTION* ENTRY =
         RtlLookupFunctionEntry(ADDRESS - 1, &IMAGE, nullptr);
     if (COUNT == FRAMES.size() ||
-        (FUNCTION != nullptr &&
-         IMAGE + FUNCTION->BeginAddress ==
+        (ENTRY != nullptr &&
+         IMAGE + ENTRY->BeginAddress ==
              reinterpret_cast<std::uintptr_t>(&PROGRAMENTRY))) {
       break;
     }

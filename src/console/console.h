@@ -45,16 +45,16 @@ void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
 
 // What WRITELINE takes as a part: a text or a 32-bit integer, but not a
 // character or a truth value, which would be written as numbers.
-template <typename PART>
-concept WRITABLEPART = std::constructible_from<LINEPART, const PART&> &&
-                       !std::same_as<PART, char> &&
-                       !std::same_as<PART, bool>;
+template <typename PARTTYPE>
+concept WRITABLEPART = std::constructible_from<LINEPART, const PARTTYPE&> &&
+                       !std::same_as<PARTTYPE, char> &&
+                       !std::same_as<PARTTYPE, bool>;
 
 // Writes the parts in order, then the platform's line break; with no parts, an
 // empty line. All of it has reached standard output when it returns.
-template <WRITABLEPART... PARTS>
-[[gnu::noinline]] void WRITELINE(const PARTS&... PART) {
-  const std::array<LINEPART, sizeof...(PARTS)> LINE{LINEPART(PART)...};
+template <WRITABLEPART... PARTTYPES>
+[[gnu::noinline]] void WRITELINE(const PARTTYPES&... PART) {
+  const std::array<LINEPART, sizeof...(PARTTYPES)> LINE{LINEPART(PART)...};
   WRITEPARTS(LINE, true, __builtin_return_address(0));
 }
 

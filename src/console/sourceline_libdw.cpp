@@ -256,17 +256,17 @@ std::size_t RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
     if (READY <= 0) {
       return KEPT;
     }
-    const std::span<char> ROOM = KEPT < RECEIVED.size()
+    const std::span<char> INTO = KEPT < RECEIVED.size()
                                      ? std::span(RECEIVED).subspan(KEPT)
                                      : std::span<char>(OVERFLOW);
-    const ssize_t COUNT = read(SOURCE, ROOM.data(), ROOM.size());
+    const ssize_t COUNT = read(SOURCE, INTO.data(), INTO.size());
     if (COUNT < 0 && errno == EINTR) {
       continue;
     }
     if (COUNT <= 0) {
       return KEPT;
     }
-    if (ROOM.data() != OVERFLOW.data()) {
+    if (INTO.data() != OVERFLOW.data()) {
       KEPT += static_cast<std::size_t>(COUNT);
     }
   }

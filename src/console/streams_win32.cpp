@@ -271,7 +271,7 @@ bool WRITEALL(STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
 
 // What one read of standard input came to.
 struct OUTCOME {
-  enum KIND { DATA, END, AGAIN, WAIT, INTERRUPTED, FAILURE } WHAT = END;
+  enum OUTCOMEKIND { DATA, END, AGAIN, WAIT, INTERRUPTED, FAILURE } WHAT = END;
   // The bytes stored, for DATA.
   DWORD STORED = 0;
   // The system's error, for FAILURE; 0 when it gave none.
@@ -361,7 +361,7 @@ DWORD CONVERSIONFLAGS(UINT CODEPAGE) noexcept {
 // ANSI code page, the code page of the program's own texts. Every console is
 // read so: ReadFile would give the console's own code page, NUL bytes for
 // what is not ASCII where that is UTF-8 (Windows 10).
-OUTCOME READCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
+OUTCOME READFROMCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
   // A UTF-16 unit becomes at most three bytes in any ANSI code page.
   const std::span<wchar_t> WIDE =
       std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
@@ -421,7 +421,7 @@ INPUTREAD READINPUT(std::span<char> BUFFER) noexcept {
     OUTCOME READ;
     switch (INPUTSTREAM.KIND) {
       case STREAMKIND::CONSOLE:
-        READ = READCONSOLE(INPUTSTREAM.SYSTEMHANDLE, BUFFER);
+        READ = READFROMCONSOLE(INPUTSTREAM.SYSTEMHANDLE, BUFFER);
         break;
       case STREAMKIND::SERIALPORT:
         READ = READPORT(INPUTSTREAM, BUFFER);

@@ -28,7 +28,7 @@ bool CHOSEN(std::string_view FAULT) {
   return false;
 }
 
-bool STANDARDSTREAM(int DESCRIPTOR) {
+bool STANDARDDESCRIPTOR(int DESCRIPTOR) {
   return DESCRIPTOR >= STDIN_FILENO && DESCRIPTOR <= STDERR_FILENO;
 }
 
@@ -47,7 +47,7 @@ std::array<REFUSAL, 2> REFUSALS{{{"interrupt-every-call", EINTR, {}},
 // Whether the chosen faults turn back this call on DESCRIPTOR; sets the
 // error number when they do.
 bool REFUSED(int DESCRIPTOR) {
-  if (!STANDARDSTREAM(DESCRIPTOR)) {
+  if (!STANDARDDESCRIPTOR(DESCRIPTOR)) {
     return false;
   }
   for (REFUSAL& WAY : REFUSALS) {
@@ -65,8 +65,8 @@ bool REFUSED(int DESCRIPTOR) {
 
 // How much of LENGTH bytes a read or write on DESCRIPTOR moves, when the
 // faults make it take only part.
-size_t TAKEN(int DESCRIPTOR, size_t LENGTH) {
-  if (!STANDARDSTREAM(DESCRIPTOR)) {
+size_t PORTION(int DESCRIPTOR, size_t LENGTH) {
+  if (!STANDARDDESCRIPTOR(DESCRIPTOR)) {
     return LENGTH;
   }
   const bool WRITING = DESCRIPTOR != STDIN_FILENO;
@@ -81,7 +81,7 @@ size_t TAKEN(int DESCRIPTOR, size_t LENGTH) {
 }
 
 template <typename FUNCTION>
-FUNCTION* NEXT(const char* NAME) {
+FUNCTION* NEXTDEFINITION(const char* NAME) {
   return reinterpret_cast<FUNCTION*>(dlsym(RTLD_NEXT, NAME));
 }
 
@@ -91,7 +91,7 @@ constexpr int LARGEERRNO = 300;
 // A read of standard input: fails without setting any error number, or with
 // one larger than the exit status holds, or finds nothing yet on a stream
 // that does not block.
-bool READFAILS(int DESCRIPTOR) {
+bool READFAULT(int DESCRIPTOR) {
   if (DESCRIPTOR != STDIN_FILENO) {
     return false;
   }
@@ -116,7 +116,7 @@ bool READFAILS(int DESCRIPTOR) {
 bool POLLFAILS(const pollfd* WATCHED, nfds_t COUNT) {
   const bool FORSTANDARDSTREAM =
       std::any_of(WATCHED, WATCHED + COUNT,
-                  [](const pollfd& ONE) { return STANDARDSTREAM(ONE.fd); });
+                  [](const pollfd& ONE) { return STANDARDDESCRIPTOR(ONE.fd); });
   if ((FORSTANDARDSTREAM && (CHOSEN("read-would-block-and-poll-fails") ||
                              CHOSEN("write-would-block-and-poll-fails"))) ||
       (!FORSTANDARDSTREAM && CHOSEN("other-waits-fail"))) {
@@ -137,23 +137,25 @@ bool POLLFAILS(const pollfd* WATCHED, nfds_t COUNT) {
 }  // namespace
 
 extern "C" ssize_t read(int DESCRIPTOR, void* BUFFER, size_t LENGTH) {
-  static auto* const REAL = NEXT<ssize_t(int, void*, size_t)>("read");
-  return READFAILS(DESCRIPTOR) || REFUSED(DESCRIPTOR)
+  static auto* const REAL = NEXTDEFINITION<ssize_t(int, void*, size_t)>("read");
+  return READFAULT(DESCRIPTOR) || REFUSED(DESCRIPTOR)
              ? -1
-             : REAL(DESCRIPTOR, BUFFER, TAKEN(DESCRIPTOR, LENGTH));
+             : REAL(DESCRIPTOR, BUFFER, PORTION(DESCRIPTOR, LENGTH));
 }
 
 extern "C" ssize_t __read_chk(int DESCRIPTOR, void* BUFFER, size_t LENGTH,
                               size_t BUFFERSIZE) {
   static auto* const REAL =
-      NEXT<ssize_t(int, void*, size_t, size_t)>("__read_chk");
-  return READFAILS(DESCRIPTOR) || REFUSED(DESCRIPTOR)
+      NEXTDEFINITION<ssize_t(int, void*, size_t, size_t)>("__read_chk");
+  return READFAULT(DESCRIPTOR) || REFUSED(DESCRIPTOR)
              ? -1
-             : REAL(DESCRIPTOR, BUFFER, TAKEN(DESCRIPTOR, LENGTH), BUFFERSIZE);
+             : REAL(DESCRIPTOR, BUFFER, PORTION(DESCRIPTOR, LENGTH),
+                    BUFFERSIZE);
 }
 
 extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t LENGTH) {
-  static auto* const REAL = NEXT<ssize_t(int, const void*, size_t)>("write");
+  static auto* const REAL =
+      NEXTDEFINITION<ssize_t(int, const void*, size_t)>("write");
   if (DESCRIPTOR == STDOUT_FILENO &&
       CHOSEN("write-would-block-and-poll-fails")) {
     errno = EAGAIN;
@@ -161,18 +163,18 @@ extern "C" ssize_t write(int DESCRIPTOR, const void* BUFFER, size_t LENGTH) {
   }
   return REFUSED(DESCRIPTOR)
              ? -1
-             : REAL(DESCRIPTOR, BUFFER, TAKEN(DESCRIPTOR, LENGTH));
+             : REAL(DESCRIPTOR, BUFFER, PORTION(DESCRIPTOR, LENGTH));
 }
 
 extern "C" int poll(pollfd* WATCHED, nfds_t COUNT, int WAIT) {
-  static auto* const REAL = NEXT<int(pollfd*, nfds_t, int)>("poll");
+  static auto* const REAL = NEXTDEFINITION<int(pollfd*, nfds_t, int)>("poll");
   return POLLFAILS(WATCHED, COUNT) ? -1 : REAL(WATCHED, COUNT, WAIT);
 }
 
 extern "C" int __poll_chk(pollfd* WATCHED, nfds_t COUNT, int WAIT,
                           size_t WATCHEDSIZE) {
   static auto* const REAL =
-      NEXT<int(pollfd*, nfds_t, int, size_t)>("__poll_chk");
+      NEXTDEFINITION<int(pollfd*, nfds_t, int, size_t)>("__poll_chk");
   return POLLFAILS(WATCHED, COUNT) ? -1
                                    : REAL(WATCHED, COUNT, WAIT, WATCHEDSIZE);
 }
@@ -180,7 +182,8 @@ extern "C" int __poll_chk(pollfd* WATCHED, nfds_t COUNT, int WAIT,
 // The clock: it cannot be read, as the failure report's wait for its lookup
 // reads it.
 extern "C" int clock_gettime(clockid_t CLOCK, timespec* NOW) {
-  static auto* const REAL = NEXT<int(clockid_t, timespec*)>("clock_gettime");
+  static auto* const REAL =
+      NEXTDEFINITION<int(clockid_t, timespec*)>("clock_gettime");
   if (CHOSEN("clock-fails")) {
     errno = EINVAL;
     return -1;

@@ -100,9 +100,9 @@ std::vector<std::string> SPLITLINES(const std::string& CONTENT) {
   std::vector<std::string> LINES;
   std::size_t FROM = 0;
   while (FROM < CONTENT.size()) {
-    const std::size_t FEED = CONTENT.find('\n', FROM);
+    const std::size_t NEWLINE = CONTENT.find('\n', FROM);
     const std::size_t STOP =
-        FEED == std::string::npos ? CONTENT.size() : FEED + 1;
+        NEWLINE == std::string::npos ? CONTENT.size() : NEWLINE + 1;
     LINES.push_back(CONTENT.substr(FROM, STOP - FROM));
     FROM = STOP;
   }
@@ -475,8 +475,8 @@ DWORD RUNONANSICONSOLE(const std::wstring& COMMAND) {
 }  // namespace
 
 int main(int ARGC, char** ARGV) {
-  const std::string_view CHOSEN = ARGC > 1 ? ARGV[1] : "";
-  if (CHOSEN == "console-probe") {
+  const std::string_view BEHAVIOUR = ARGC > 1 ? ARGV[1] : "";
+  if (BEHAVIOUR == "console-probe") {
     ExitProcess(PROBECONSOLE());
   }
   if (ARGC != 3) {
@@ -488,29 +488,29 @@ int main(int ARGC, char** ARGV) {
   const std::wstring COMMAND =
       L"\"" + std::wstring(PROGRAM.begin(), PROGRAM.end()) + L"\"";
   DWORD STATUS = 2;
-  if (CHOSEN == "messages") {
+  if (BEHAVIOUR == "messages") {
     STATUS = RUNONMESSAGES(COMMAND, false, false);
-  } else if (CHOSEN == "empty-messages") {
+  } else if (BEHAVIOUR == "empty-messages") {
     STATUS = RUNONMESSAGES(COMMAND, true, false);
-  } else if (CHOSEN == "disconnect") {
+  } else if (BEHAVIOUR == "disconnect") {
     STATUS = RUNONMESSAGES(COMMAND, false, true);
-  } else if (CHOSEN == "overlapped") {
+  } else if (BEHAVIOUR == "overlapped") {
     STATUS = RUNOVERLAPPED(COMMAND, false);
-  } else if (CHOSEN == "completion-port") {
+  } else if (BEHAVIOUR == "completion-port") {
     STATUS = RUNOVERLAPPED(COMMAND, true);
-  } else if (CHOSEN == "read-data-only") {
+  } else if (BEHAVIOUR == "read-data-only") {
     STATUS = RUNONMESSAGES(COMMAND, true, false, true);
-  } else if (CHOSEN == "nowait-output") {
+  } else if (BEHAVIOUR == "nowait-output") {
     STATUS = RUNNOWAITOUTPUT(COMMAND, false, false);
-  } else if (CHOSEN == "nowait-output-read") {
+  } else if (BEHAVIOUR == "nowait-output-read") {
     STATUS = RUNNOWAITOUTPUT(COMMAND, false, true);
-  } else if (CHOSEN == "write-data-only-nowait-output") {
+  } else if (BEHAVIOUR == "write-data-only-nowait-output") {
     STATUS = RUNNOWAITOUTPUT(COMMAND, true, false);
-  } else if (CHOSEN == "overlapped-file-input") {
+  } else if (BEHAVIOUR == "overlapped-file-input") {
     STATUS = RUNONOVERLAPPEDFILEINPUT(COMMAND);
-  } else if (CHOSEN == "overlapped-file-output") {
+  } else if (BEHAVIOUR == "overlapped-file-output") {
     STATUS = RUNONOVERLAPPEDFILEOUTPUT(COMMAND);
-  } else if (CHOSEN == "console-ansi") {
+  } else if (BEHAVIOUR == "console-ansi") {
     STATUS = RUNONANSICONSOLE(COMMAND);
   } else {
     std::fprintf(stderr, "winlaunch: no mode %s\n", ARGV[1]);

@@ -12,13 +12,15 @@
 namespace CASES {
 
 // Shows a case by its name, in place of its bytes.
-template <typename CASE>
-requires requires(const CASE& SHOWN) { SHOWN.NAME; }
-void PrintTo(const CASE& SHOWN, std::ostream* STREAM) { *STREAM << SHOWN.NAME; }
+template <typename CASETYPE>
+requires requires(const CASETYPE& SHOWN) { SHOWN.NAME; }
+void PrintTo(const CASETYPE& SHOWN, std::ostream* STREAM) {
+  *STREAM << SHOWN.NAME;
+}
 
 // The name of the test of a case: the case's own.
-template <typename CASE>
-std::string CASENAME(const testing::TestParamInfo<CASE>& INFO) {
+template <typename CASETYPE>
+std::string CASENAME(const testing::TestParamInfo<CASETYPE>& INFO) {
   return INFO.param.NAME;
 }
 
