@@ -23,13 +23,13 @@ using CASES::PrintTo;
 using testing::ExitedWithCode;
 using testing::StartsWith;
 
-struct WRITECASE {
+struct LINECASE {
   const char* NAME;
   std::function<void()> WRITES;
   std::string EXPECTED;
 };
 
-class WRITING : public testing::TestWithParam<WRITECASE> {};
+class WRITINGLINES : public testing::TestWithParam<LINECASE> {};
 
 #ifdef _WIN32
 const std::string BREAK = "\r\n";
@@ -37,41 +37,41 @@ const std::string BREAK = "\r\n";
 const std::string BREAK = "\n";
 #endif
 
-TEST_P(WRITING, WritesExactlyTheBytesOfItsParts) {
+TEST_P(WRITINGLINES, WritesExactlyTheBytesOfItsParts) {
   EXPECT_EQ(CAPTUREOUTPUT(GetParam().WRITES), GetParam().EXPECTED);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CONSOLE, WRITING,
+    CONSOLE, WRITINGLINES,
     testing::Values(
-        WRITECASE{"EmptyLine", [] { WRITELINE(); }, BREAK},
-        WRITECASE{"Text", [] { WRITELINE("correct"); }, "correct" + BREAK},
-        WRITECASE{"TextKeptByteForByte", [] { WRITELINE("D. CASE OF "); },
-                  "D. CASE OF " + BREAK},
-        WRITECASE{"ScoreLine",
-                  [] { WRITELINE("Congrats you have ", 27, " out of 30"); },
-                  "Congrats you have 27 out of 30" + BREAK},
-        WRITECASE{"Zero", [] { WRITELINE(0); }, "0" + BREAK},
-        WRITECASE{"Negative", [] { WRITELINE(-1); }, "-1" + BREAK},
-        WRITECASE{"SmallestInteger", [] { WRITELINE(INT32_MIN); },
-                  "-2147483648" + BREAK},
-        WRITECASE{"LargestInteger", [] { WRITELINE(INT32_MAX); },
-                  "2147483647" + BREAK},
-        WRITECASE{"TextLongerThanALine",
-                  [] { WRITELINE("<", std::string(10000, 'x'), ">"); },
-                  "<" + std::string(10000, 'x') + ">" + BREAK},
-        WRITECASE{"PromptWithoutLineBreak",
-                  [] { WRITEPROMPT("Would you like to play again, yes/no?"); },
-                  "Would you like to play again, yes/no?"},
-        WRITECASE{"ClearScreen", [] { CLEARSCREEN(); },
-                  [] {
-                    std::string LINES;
-                    for (int LINE = 0; LINE < CLEARINGLINES; ++LINE) {
-                      LINES += BREAK;
-                    }
-                    return LINES;
-                  }()}),
-    CASES::CASENAME<WRITECASE>);
+        LINECASE{"EmptyLine", [] { WRITELINE(); }, BREAK},
+        LINECASE{"Text", [] { WRITELINE("correct"); }, "correct" + BREAK},
+        LINECASE{"TextKeptByteForByte", [] { WRITELINE("D. CASE OF "); },
+                 "D. CASE OF " + BREAK},
+        LINECASE{"ScoreLine",
+                 [] { WRITELINE("Congrats you have ", 27, " out of 30"); },
+                 "Congrats you have 27 out of 30" + BREAK},
+        LINECASE{"Zero", [] { WRITELINE(0); }, "0" + BREAK},
+        LINECASE{"Negative", [] { WRITELINE(-1); }, "-1" + BREAK},
+        LINECASE{"SmallestInteger", [] { WRITELINE(INT32_MIN); },
+                 "-2147483648" + BREAK},
+        LINECASE{"LargestInteger", [] { WRITELINE(INT32_MAX); },
+                 "2147483647" + BREAK},
+        LINECASE{"TextLongerThanALine",
+                 [] { WRITELINE("<", std::string(10000, 'x'), ">"); },
+                 "<" + std::string(10000, 'x') + ">" + BREAK},
+        LINECASE{"PromptWithoutLineBreak",
+                 [] { WRITEPROMPT("Would you like to play again, yes/no?"); },
+                 "Would you like to play again, yes/no?"},
+        LINECASE{"ClearScreen", [] { CLEARSCREEN(); },
+                 [] {
+                   std::string LINES;
+                   for (int LINE = 0; LINE < CLEARINGLINES; ++LINE) {
+                     LINES += BREAK;
+                   }
+                   return LINES;
+                 }()}),
+    CASES::CASENAME<LINECASE>);
 
 TEST_P(FAILUREDeathTest, EndsTheRunWithItsCodeAndAReport) {
   const FAILURECASE& CASE = GetParam();
@@ -177,13 +177,13 @@ TEST(REPORTDeathTest, ShowsTheTenInnermostFramesOfADeeperChain) {
       ExitedWithCode(101), ISNESTEDREPORT(101, 10));
 }
 
-struct READCASE {
+struct ANSWERSCASE {
   const char* NAME;
   std::string BYTES;
   std::vector<std::string> ANSWERS;
 };
 
-class READINGDeathTest : public testing::TestWithParam<READCASE> {};
+class READINGDeathTest : public testing::TestWithParam<ANSWERSCASE> {};
 
 // Each answer in turn; then the READANSWER that finds the input at its end
 // ends the run quietly. A wrong answer is told before the run ends.
@@ -210,15 +210,15 @@ TEST_P(READINGDeathTest, GivesEachAnswerThenEndsTheRunQuietly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CONSOLE, READINGDeathTest,
-                         testing::Values(READCASE{"LinesDeliveredTogether",
-                                                  "one\ntwo\r\nthree\rlast",
-                                                  {"one", "two", "three",
-                                                   "last"}},
-                                         READCASE{"ControlZAfterText",
-                                                  "ab\x1a"
-                                                  "cd\n",
-                                                  {"ab"}},
-                                         READCASE{"EmptyInput", "", {}}),
-                         CASES::CASENAME<READCASE>);
+                         testing::Values(ANSWERSCASE{"LinesDeliveredTogether",
+                                                     "one\ntwo\r\nthree\rlast",
+                                                     {"one", "two", "three",
+                                                      "last"}},
+                                         ANSWERSCASE{"ControlZAfterText",
+                                                     "ab\x1a"
+                                                     "cd\n",
+                                                     {"ab"}},
+                                         ANSWERSCASE{"EmptyInput", "", {}}),
+                         CASES::CASENAME<ANSWERSCASE>);
 
 }  // namespace

@@ -46,10 +46,10 @@ struct SCRIPTEDINPUT {
 };
 
 // Every line that the stream gives, up to the first read that finds none.
-std::vector<std::string> READALL(LINEREADER& READER, SCRIPTEDINPUT& SCRIPT) {
+std::vector<std::string> READALL(LINEREADER& READER, SCRIPTEDINPUT& SOURCE) {
   std::vector<std::string> LINES;
   std::string LINE = "left over from before";
-  while (READLINE(READER, LINE, SCRIPT)) {
+  while (READLINE(READER, LINE, SOURCE)) {
     LINES.push_back(LINE);
   }
   EXPECT_EQ(LINE, "");
@@ -66,10 +66,10 @@ class LINESPLITTING : public testing::TestWithParam<SPLITCASE> {};
 
 TEST_P(LINESPLITTING, GivesEachLineOnceWithoutItsEnding) {
   LINEREADER READER;
-  SCRIPTEDINPUT SCRIPT{.PIECES = GetParam().PIECES};
-  EXPECT_EQ(READALL(READER, SCRIPT), GetParam().LINES);
-  EXPECT_LE(SCRIPT.READSAFTEREND, 1U) << "the end of input is final";
-  EXPECT_GE(SCRIPT.SMALLESTBLOCK, INPUTBLOCK);
+  SCRIPTEDINPUT SOURCE{.PIECES = GetParam().PIECES};
+  EXPECT_EQ(READALL(READER, SOURCE), GetParam().LINES);
+  EXPECT_LE(SOURCE.READSAFTEREND, 1U) << "the end of input is final";
+  EXPECT_GE(SOURCE.SMALLESTBLOCK, INPUTBLOCK);
 }
 
 const std::string LONGLINE(3 * INPUTBLOCK + 17, 'x');
@@ -111,37 +111,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(READER, TakesLinesDeliveredTogetherOnePerCallWithoutReadingAhead) {
   LINEREADER READER;
-  SCRIPTEDINPUT SCRIPT{.PIECES = {"one\ntwo\r\nthree\n"}};
+  SCRIPTEDINPUT SOURCE{.PIECES = {"one\ntwo\r\nthree\n"}};
   std::string LINE;
   for (const char* EXPECTED : {"one", "two", "three"}) {
-    ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
+    ASSERT_TRUE(READLINE(READER, LINE, SOURCE));
     EXPECT_EQ(LINE, EXPECTED);
-    EXPECT_EQ(SCRIPT.READS, 1U);
+    EXPECT_EQ(SOURCE.READS, 1U);
   }
 }
 
 TEST(READER, DeliversALineEndedByCarriageReturnWithoutWaitingForMore) {
   LINEREADER READER;
-  SCRIPTEDINPUT SCRIPT{.PIECES = {"b\r", "\nc\n"}};
+  SCRIPTEDINPUT SOURCE{.PIECES = {"b\r", "\nc\n"}};
   std::string LINE;
-  ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
+  ASSERT_TRUE(READLINE(READER, LINE, SOURCE));
   EXPECT_EQ(LINE, "b");
-  EXPECT_EQ(SCRIPT.READS, 1U) << "a line feed may never come";
-  ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
+  EXPECT_EQ(SOURCE.READS, 1U) << "a line feed may never come";
+  ASSERT_TRUE(READLINE(READER, LINE, SOURCE));
   EXPECT_EQ(LINE, "c");
 }
 
 TEST(READER, ReadsNothingMoreOnceControlZWasMet) {
   LINEREADER READER;
-  SCRIPTEDINPUT SCRIPT{.PIECES = {"ab\x1a", "cd\n"}};
+  SCRIPTEDINPUT SOURCE{.PIECES = {"ab\x1a", "cd\n"}};
   std::string LINE;
-  ASSERT_TRUE(READLINE(READER, LINE, SCRIPT));
+  ASSERT_TRUE(READLINE(READER, LINE, SOURCE));
   EXPECT_EQ(LINE, "ab");
   for (int CALL = 0; CALL < 3; ++CALL) {
-    EXPECT_FALSE(READLINE(READER, LINE, SCRIPT));
+    EXPECT_FALSE(READLINE(READER, LINE, SOURCE));
     EXPECT_EQ(LINE, "");
   }
-  EXPECT_EQ(SCRIPT.READS, 1U);
+  EXPECT_EQ(SOURCE.READS, 1U);
 }
 
 }  // namespace

@@ -401,7 +401,7 @@ DWORD ERROROF(ULONG_PTR STATUS) {
 // A read of AMOUNT bytes of a serial port: with the port's default
 // time-outs it takes what arrives until it has them all, and what is left
 // over stays queued for the next read.
-void READPORT(const FAKESTREAM& STREAM, STEP& NEXT, DWORD AMOUNT) {
+void SERIALREAD(const FAKESTREAM& STREAM, STEP& NEXT, DWORD AMOUNT) {
   if (NEXT.BYTES.size() > AMOUNT) {
     STEP REST = NEXT;
     REST.BYTES.erase(0, AMOUNT);
@@ -468,7 +468,7 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
   }
   STEP NEXT = NEXTSTEP(WRITING ? STEP::WRITEFILE : STEP::READFILE);
   if (STREAM->SERIALPORT && !WRITING) {
-    READPORT(*STREAM, NEXT, AMOUNT);
+    SERIALREAD(*STREAM, NEXT, AMOUNT);
   }
   if (STREAM->OVERLAPPEDIO) {
     PENDING = {OPERATION, NEXT, BUFFER, AMOUNT, WRITING, OFFSET};
@@ -608,8 +608,8 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
 
 // Puts SCRIPT in the system's place, and has the console learn its standard
 // handles afresh.
-void FOLLOW(SCRIPT SCRIPTED) {
-  THESCRIPT = std::move(SCRIPTED);
+void FOLLOW(SCRIPT SCRIPTTOFOLLOW) {
+  THESCRIPT = std::move(SCRIPTTOFOLLOW);
   SYSTEMCALLS = SCRIPTEDCALLS;
   PREPARESTREAMS();
 }
@@ -949,7 +949,7 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
 
 // The steps of COUNT writes that take nothing, and then of one that takes
 // the rest.
-std::vector<STEP> STALLED(std::size_t COUNT, bool THENTAKEN) {
+std::vector<STEP> STALLINGWRITES(std::size_t COUNT, bool THENTAKEN) {
   std::vector<STEP> STEPS(COUNT, WRITETAKES(0));
   if (THENTAKEN) {
     STEPS.push_back(WRITETAKES(MAXDWORD));
@@ -960,9 +960,9 @@ std::vector<STEP> STALLED(std::size_t COUNT, bool THENTAKEN) {
 // The steps of writes that stall for 3 s, then take 5 bytes, then stall for
 // 3 s more, then take the rest: 6 s in all, and never 5 without progress.
 std::vector<STEP> STALLEDTWICE() {
-  std::vector<STEP> STEPS = STALLED(3000, false);
+  std::vector<STEP> STEPS = STALLINGWRITES(3000, false);
   STEPS.push_back(WRITETAKES(5));
-  for (const STEP& NEXT : STALLED(3000, true)) {
+  for (const STEP& NEXT : STALLINGWRITES(3000, true)) {
     STEPS.push_back(NEXT);
   }
   return STEPS;
@@ -1040,35 +1040,35 @@ INSTANTIATE_TEST_SUITE_P(
         // waited for however long it takes.
         WRITECASE{.NAME = "MessageOfTheReportedSizeWaitedOut",
                   .WRITETO = CLIENTHOLDING(LINELENGTH),
-                  .STEPS = STALLED(6000, true),
+                  .STEPS = STALLINGWRITES(6000, true),
                   .PAUSES = 6000},
         WRITECASE{.NAME = "MessageOfTheServersReportedSizeWaitedOut",
                   .WRITETO = SERVERHOLDING(LINELENGTH),
-                  .STEPS = STALLED(6000, true),
+                  .STEPS = STALLINGWRITES(6000, true),
                   .PAUSES = 6000},
         // The buffer sizes are advisory: a larger message fits once the
         // reader makes room for it, and is tried again for five seconds
         // without progress.
         WRITECASE{.NAME = "MessageLargerThanTheServersBufferTakenInTime",
                   .WRITETO = CLIENTHOLDING(16),
-                  .STEPS = STALLED(4999, true),
+                  .STEPS = STALLINGWRITES(4999, true),
                   .PAUSES = 4999},
         WRITECASE{.NAME = "MessageLargerThanTheOutgoingBufferTakenInTime",
                   .WRITETO = SERVERHOLDING(16),
-                  .STEPS = STALLED(3, true),
+                  .STEPS = STALLINGWRITES(3, true),
                   .PAUSES = 3},
         // Where the buffer's size cannot be learnt, the writes are tried
         // again for five seconds without progress, and a line that the
         // pipe takes in that time is written.
         WRITECASE{.NAME = "PipeThatCannotBeInspectedWaitedOutForFiveSeconds",
                   .WRITETO = UNINSPECTABLEPIPE,
-                  .STEPS = STALLED(5000, true),
+                  .STEPS = STALLINGWRITES(5000, true),
                   .PAUSES = 5000},
         // Where each pause lasts a timer tick, 319 pauses are less than five
         // seconds.
         WRITECASE{.NAME = "CoarsePausesShortOfFiveSecondsWaitedOut",
                   .WRITETO = UNINSPECTABLEPIPE,
-                  .STEPS = STALLED(319, true),
+                  .STEPS = STALLINGWRITES(319, true),
                   .PAUSES = 319,
                   .TICK = 15625},
         // The five seconds count from the last progress.
@@ -1115,20 +1115,20 @@ INSTANTIATE_TEST_SUITE_P(
         // without progress end the tries.
         WRITEFAILURECASE{.NAME = "MessageLargerThanTheServersBufferStalled",
                          .WRITETO = CLIENTHOLDING(16),
-                         .STEPS = STALLED(5001, false)},
+                         .STEPS = STALLINGWRITES(5001, false)},
         WRITEFAILURECASE{.NAME = "MessageLargerThanTheOutgoingBufferStalled",
                          .WRITETO = SERVERHOLDING(16),
-                         .STEPS = STALLED(5001, false)},
+                         .STEPS = STALLINGWRITES(5001, false)},
         // The same where the buffer's size cannot be learnt.
         WRITEFAILURECASE{.NAME = "PipeThatCannotBeInspectedStalledFiveSeconds",
                          .WRITETO = UNINSPECTABLEPIPE,
-                         .STEPS = STALLED(5001, false)},
+                         .STEPS = STALLINGWRITES(5001, false)},
         // The five seconds are time, not a count of pauses: where each pause
         // lasts a timer tick, 320 pauses make them, and the line that would
         // fit 330 pauses later is never written.
         WRITEFAILURECASE{.NAME = "FiveSecondsOfCoarsePausesEndTheTries",
                          .WRITETO = UNINSPECTABLEPIPE,
-                         .STEPS = STALLED(330, true),
+                         .STEPS = STALLINGWRITES(330, true),
                          .TICK = 15625},
         // No write is made without its event.
         WRITEFAILURECASE{.NAME = "NoEventForAnOverlappedWrite",

@@ -33,9 +33,9 @@ struct WRITESCASE {
   std::vector<std::string> WRITES;
 };
 
-class WRITES : public testing::TestWithParam<WRITESCASE> {};
+class WRITESPEROPERATION : public testing::TestWithParam<WRITESCASE> {};
 
-TEST_P(WRITES, HandsEachOperationToTheSystemAsItPromises) {
+TEST_P(WRITESPEROPERATION, HandsEachOperationToTheSystemAsItPromises) {
   RECORDEDWRITES.clear();
   GetParam().OPERATION();
   EXPECT_EQ(RECORDEDWRITES, GetParam().WRITES);
@@ -46,7 +46,7 @@ std::string XS(std::size_t COUNT) { return std::string(COUNT, 'x'); }
 const std::string FULL = XS(LINECAPACITY);
 
 INSTANTIATE_TEST_SUITE_P(
-    CONSOLE, WRITES,
+    CONSOLE, WRITESPEROPERATION,
     testing::Values(
         WRITESCASE{"EmptyLine", [] { WRITELINE(); }, {"\n"}},
         WRITESCASE{"ScoreLineInOneWrite",
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"<", XS(LINECAPACITY + 1), ">\n"}}),
     CASES::CASENAME<WRITESCASE>);
 
-struct READFAILURECASE {
+struct REJECTEDREADCASE {
   const char* NAME;
   std::uint32_t ERRORCODE;
   std::uint32_t CODE;
 };
 
-class READFAILUREDeathTest : public testing::TestWithParam<READFAILURECASE> {};
+class READFAILUREDeathTest : public testing::TestWithParam<REJECTEDREADCASE> {};
 
 // A read that the system rejects ends the run with the system's code, and a
 // rejected read that tells none with the platform's code for it, never with
@@ -105,10 +105,10 @@ TEST_P(READFAILUREDeathTest, EndsTheRunWithTheCodeOfTheFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CONSOLE, READFAILUREDeathTest,
-                         testing::Values(READFAILURECASE{"WithItsCode", 5, 5},
-                                         READFAILURECASE{"WithoutACode", 0,
-                                                         READFAULTCODE}),
-                         CASES::CASENAME<READFAILURECASE>);
+                         testing::Values(REJECTEDREADCASE{"WithItsCode", 5, 5},
+                                         REJECTEDREADCASE{"WithoutACode", 0,
+                                                          READFAULTCODE}),
+                         CASES::CASENAME<REJECTEDREADCASE>);
 
 struct REPORTCASE {
   const char* NAME;
