@@ -1,7 +1,6 @@
 // The call chain of a failure report from the unwinder of GCC's and LLVM's
-// C++ runtimes (_Unwind_Backtrace), as on Linux, and code addresses without
-// 32-bit ARM's Thumb bit. The chain ends at main, found by its linker name:
-// main on ELF, as on PE for x86-64 (on Mach-O, _main).
+// C++ runtimes (_Unwind_Backtrace), as on Linux. The chain ends at main, found
+// by its linker name: main on ELF, as on PE for x86-64 (on Mach-O, _main).
 #include <unwind.h>
 
 #include "console/platform.h"
@@ -33,19 +32,6 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* UNWINDING, void* STATE) {
 }
 
 }  // namespace
-
-std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept {
-  // On 32-bit ARM the lowest bit of a code address tells that the code there
-  // is Thumb code (as Debian's armhf builds it), and a branch to the address
-  // switches to that instruction set; the instruction itself stands at the
-  // even address, in either set, where the unwinder and the debug information
-  // place it. Elsewhere the address is all address.
-#if defined(__arm__)
-  return ADDRESS & ~std::uintptr_t{1};
-#else
-  return ADDRESS;
-#endif
-}
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {

@@ -11,11 +11,6 @@
 // The program's entry point, by its linker name.
 extern "C" int PROGRAMENTRY() __asm__("main");
 
-std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept {
-  // x86-64 code addresses carry nothing but the address.
-  return ADDRESS;
-}
-
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
   if (FRAMES.empty()) {
