@@ -54,10 +54,12 @@ namespace {
 // thread's only.
 constexpr std::size_t LOOKUPSTACK = std::size_t{512} << 10;
 
-// How long the report waits for the lookup in all, from the failure on. A
-// lookup takes a tenth of a second even under an emulator; the manual page
-// states this figure.
-constexpr std::time_t LOOKUPSECONDS = 3;
+// How long the report waits for the lookup in all, from the failure on; the
+// manual page states this figure. A lookup takes a tenth of a second, but
+// the slowest, after memory ran out under an emulator, takes over a second
+// on an idle machine and more than twice that on a busy one: the deadline
+// is there for a lookup that never ends, and must not cut one that would.
+constexpr std::time_t LOOKUPSECONDS = 10;
 
 // One source line as the child sends it, in the order of the frames: the line
 // number, 0 where none is known, and the length of the path that follows.

@@ -36,10 +36,10 @@ TEXTS = None  # the folder of the texts that the build writes, if they are to be
 
 # How long, in seconds, any one run of the quiz or wait for its output or its
 # end may take before the test fails, naming what it waited for: a quiz that
-# hangs fails its test in seconds. The slowest wait of a sound quiz, a
-# non-blocking game of thirty under wine or a lookup of source lines that
-# runs out its time, takes a quarter of this.
-TIMEOUT = 20
+# hangs fails its test in seconds, not ctest's minutes. The slowest waits of
+# a sound quiz, a non-blocking game of thirty under wine or a lookup of
+# source lines that runs out its time (10 seconds), take a quarter of this.
+TIMEOUT = 40
 
 
 class Overdue(AssertionError):
