@@ -1,14 +1,16 @@
 #include "quiz/bank.h"
 
-#include <tuple>
+#include <iterator>
 
 namespace {
 
 // Every text is written exactly as it stands here, spaces included; each
-// stands whole on one line, so formatting is off for the table.
+// stands whole on one line, so formatting is off for the table. Each entry is
+// a braced list of the table's own, not a QUESTION made apart and copied in:
+// the arrays behind its lists then live as long as the table does.
 // clang-format off
-const std::array TABLE{
-    QUESTION{.PROMPT = "What answer here is a valid string function? (enter letter or word, module 3E)",
+const QUESTION TABLE[]{
+    {.PROMPT = "What answer here is a valid string function? (enter letter or word, module 3E)",
      .OPTIONS = {{
          {"A. cat"},
          {"B. thicc"},
@@ -16,7 +18,7 @@ const std::array TABLE{
          {"D. length"}
      }},
      .ACCEPTED = {"length", "d", "D"}},
-    QUESTION{.PROMPT = "Where can an array be used effectively (4C)?",
+    {.PROMPT = "Where can an array be used effectively (4C)?",
      .OPTIONS = {{
          {"A. when you need an accumulator variable"},
          {"B. There is almost always something better to use than an array variable"},
@@ -24,7 +26,7 @@ const std::array TABLE{
          {"D. I have no idea"}
      }},
      .ACCEPTED = {"cabinet style", "c", "C", "25 names"}},
-    QUESTION{.PROMPT = "What loop function checks the breaker variable at the end of the loop (module 4A)?",
+    {.PROMPT = "What loop function checks the breaker variable at the end of the loop (module 4A)?",
      .OPTIONS = {{
          {"A. REPEAT UNTIL loop"},
          {"B. REPEATER loop"},
@@ -32,7 +34,7 @@ const std::array TABLE{
          {"D. WHILE DO loop"}
      }},
      .ACCEPTED = {"for to do", "a", "A"}},
-    QUESTION{.PROMPT = "What string of code here would result in a type mismatch if \"awesome\" is a string variable (module 3D)?",
+    {.PROMPT = "What string of code here would result in a type mismatch if \"awesome\" is a string variable (module 3D)?",
      .OPTIONS = {{
          {"A. awesome:=awesome"},
          {"B. awesome:=(pred(succ(pred(x))))"},
@@ -40,7 +42,7 @@ const std::array TABLE{
          {"D. awesome:=ord('!')"}
      }},
      .ACCEPTED = {"d", "awesome:=ord(!)", "D"}},
-    QUESTION{.PROMPT = "Can a space be used in both string and char functions (3A)?",
+    {.PROMPT = "Can a space be used in both string and char functions (3A)?",
      .OPTIONS = {{
          {"A. yes"},
          {"B. no, only in string functions"},
@@ -48,7 +50,7 @@ const std::array TABLE{
          {"D. no, neither work"}
      }},
      .ACCEPTED = {"yes", "a", "A"}},
-    QUESTION{.PROMPT = "What is the minimum number of arrays required to complete a King Of The Hill that puts an entire array of integers in descending order (module 5D)?",
+    {.PROMPT = "What is the minimum number of arrays required to complete a King Of The Hill that puts an entire array of integers in descending order (module 5D)?",
      .OPTIONS = {{
          {"A. 1"},
          {"B. 2"},
@@ -56,7 +58,7 @@ const std::array TABLE{
          {"D. You do not need loops"}
      }},
      .ACCEPTED = {"b", "B", "2"}},
-    QUESTION{.PROMPT = "What does BiT mean in the context of binary numbers (module 5C)?",
+    {.PROMPT = "What does BiT mean in the context of binary numbers (module 5C)?",
      .OPTIONS = {{
          {"A. big digit"},
          {"B. big dumbo"},
@@ -64,7 +66,7 @@ const std::array TABLE{
          {"D. binary digit"}
      }},
      .ACCEPTED = {"d", "binary digit", "D"}},
-    QUESTION{.PROMPT = "What CASE statement would not get an error message, if \"dank\" is the variable (module 6B)",
+    {.PROMPT = "What CASE statement would not get an error message, if \"dank\" is the variable (module 6B)",
      .OPTIONS = {{
          {"A. CASE dank OF"},
          {"B. dank CASE OF"},
@@ -72,7 +74,7 @@ const std::array TABLE{
          {"D. CASE OF ", "dank"}
      }},
      .ACCEPTED = {"a", "CASE dank OF", "A"}},
-    QUESTION{.PROMPT = "What is a function (mod 6D)?",
+    {.PROMPT = "What is a function (mod 6D)?",
      .OPTIONS = {{
          {"A. A process which does stuff"},
          {"B. A process which gathers inputs and can give multiple outputs"},
@@ -80,7 +82,7 @@ const std::array TABLE{
          {"D. All of the above are valid"}
      }},
      .ACCEPTED = {"d", "D"}},
-    QUESTION{.PROMPT = "What loop is used to make a factorial effectively (mod 5E)?",
+    {.PROMPT = "What loop is used to make a factorial effectively (mod 5E)?",
      .OPTIONS = {{
          {"A. FOR TO DO"},
          {"B. REPEAT UNTIL"},
@@ -95,7 +97,8 @@ const std::array TABLE{
 
 // A table shorter than QUESTIONCOUNT would leave the last questions empty,
 // asked for ever with no answer that counts.
-static_assert(std::tuple_size_v<decltype(TABLE)> == QUESTIONCOUNT,
+static_assert(std::size(TABLE) == QUESTIONCOUNT,
               "the table holds QUESTIONCOUNT questions");
 
-const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK = TABLE;
+// The lists of each copy still stand for the table's arrays.
+const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK = std::to_array(TABLE);
