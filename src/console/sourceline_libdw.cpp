@@ -243,10 +243,17 @@ int MILLISECONDSUNTIL(const timespec& DEADLINE) noexcept {
       std::clamp<long long>(LEFT, 0, LOOKUPSECONDS * PERSECOND));
 }
 
+// What came from the child: how many bytes RECEIVED keeps, and whether the
+// child's end of the pipe closed, as it does when the child ends.
+struct RECEIPT {
+  std::size_t KEPT = 0;
+  bool ENDED = false;
+};
+
 // Reads all that comes from SOURCE until its end or until DEADLINE, keeping
-// what fits in RECEIVED; returns how many bytes it kept. A wait that the
-// system cannot make ends the reading as the deadline does.
-std::size_t RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
+// what fits in RECEIVED. A wait or a read that the system cannot make ends
+// the reading as the deadline does.
+RECEIPT RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
   std::size_t KEPT = 0;
   std::array<char, 512> OVERFLOW{};
   for (;;) {
@@ -256,7 +263,7 @@ std::size_t RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
       continue;
     }
     if (READY <= 0) {
-      return KEPT;
+      return {.KEPT = KEPT};
     }
     const std::span<char> INTO = KEPT < RECEIVED.size()
                                      ? std::span(RECEIVED).subspan(KEPT)
@@ -266,7 +273,7 @@ std::size_t RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
       continue;
     }
     if (COUNT <= 0) {
-      return KEPT;
+      return {.KEPT = KEPT, .ENDED = COUNT == 0};
     }
     if (INTO.data() != OVERFLOW.data()) {
       KEPT += static_cast<std::size_t>(COUNT);
@@ -279,27 +286,33 @@ std::size_t RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
 void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
                      std::span<SOURCELINE> LINES) noexcept {
   const timespec DEADLINE = LOOKUPDEADLINE();
-  std::array<int, 2> PIPE{};
-  if (pipe(PIPE.data()) != 0) {
+  std::array<int, 2> CHANNEL{};
+  if (pipe(CHANNEL.data()) != 0) {
     return;
   }
   const pid_t CHILD = fork();
   if (CHILD == 0) {
-    static_cast<void>(close(PIPE[0]));
-    LOOKUPCHILD(RETURNADDRESSES, PIPE[1]);
+    static_cast<void>(close(CHANNEL[0]));
+    LOOKUPCHILD(RETURNADDRESSES, CHANNEL[1]);
   }
-  static_cast<void>(close(PIPE[1]));
-  const std::size_t KEPT = CHILD < 0 ? 0 : RECEIVEALL(PIPE[0], DEADLINE);
-  static_cast<void>(close(PIPE[0]));
-  if (CHILD > 0) {
-    // Whether it has sent all, has ended or is still looking, the child goes
-    // now: a child that has ended is only reaped.
-    static_cast<void>(kill(CHILD, SIGKILL));
+  static_cast<void>(close(CHANNEL[1]));
+  const RECEIPT RECEIVEDALL =
+      CHILD < 0 ? RECEIPT{} : RECEIVEALL(CHANNEL[0], DEADLINE);
+  static_cast<void>(close(CHANNEL[0]));
+  if (CHILD > 0 && RECEIVEDALL.ENDED) {
+    // The child has ended, or is ending: it is reaped.
     while (waitpid(CHILD, nullptr, 0) < 0 && errno == EINTR) {
     }
+  } else if (CHILD > 0) {
+    // Still looking at the deadline, the child is ended, and reaped if it
+    // has gone at once. One that the kernel holds in a wait that a signal
+    // cannot break (a debug file on a mount that has stopped answering) may
+    // not hold up the report: the program ends soon after, and init reaps it.
+    static_cast<void>(kill(CHILD, SIGKILL));
+    static_cast<void>(waitpid(CHILD, nullptr, WNOHANG));
   }
   // The records that came whole, frame by frame.
-  std::span<const char> REST = std::span(RECEIVED).first(KEPT);
+  std::span<const char> REST = std::span(RECEIVED).first(RECEIVEDALL.KEPT);
   for (SOURCELINE& LINE : LINES) {
     LINERECORD RECORD;
     if (REST.size() < sizeof RECORD) {

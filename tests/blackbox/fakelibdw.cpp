@@ -13,13 +13,14 @@
 //                           a network mount that has stopped answering;
 //   hangs-after-one-line    the first frame's line is found, then the lookup
 //                           of the next never returns;
+//                           a lookup that hangs writes its process ID in
+//                           decimal to the file FAKELIBDW_PID names, if set;
 //   dot-slash-path          every frame is line 1 of ./src/fake.cpp, as a
 //                           compiler that records the compilation directory
 //                           "." gives it.
 // Otherwise every frame is line 1 of fake.cpp, or of debuginfod.cpp where the
 // lookup could ask a debug information server (DEBUGINFOD_URLS is set).
 #include <elfutils/libdwfl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -39,11 +40,15 @@ int THEMODULE = 0;
 int THELINE = 0;
 int LOOKUPS = 0;
 
-// Never returns; but the process ends with the one that started it, so that
-// a program that never ends its lookup leaves nothing behind once a test has
-// ended the program.
+// Never returns. The program must end the process itself: it outlives the
+// program otherwise, and the test that named FAKELIBDW_PID ends it then.
 [[noreturn]] void HANG() {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (const char* const NAMED = std::getenv("FAKELIBDW_PID")) {
+    if (std::FILE* const RECORD = std::fopen(NAMED, "w")) {
+      std::fprintf(RECORD, "%d", static_cast<int>(getpid()));
+      std::fclose(RECORD);
+    }
+  }
   for (;;) {
     pause();
   }

@@ -7,6 +7,7 @@ import os
 import pty
 import re
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -257,6 +258,30 @@ def wait_until_blocked(process):
             return False
         time.sleep(0.001)
     raise Overdue("the program never waited")
+
+
+@linux_facility
+def ends_soon(pid):
+    """Whether the process PID, which the test did not start, ends (is gone,
+    or is a zombie that waits for its parent) within the deadline. It is
+    ended in any case, so that a quiz that leaves it running leaves nothing
+    behind once the test is over."""
+    deadline = time.monotonic() + TIMEOUT
+    try:
+        while time.monotonic() < deadline:
+            try:
+                with open("/proc/%d/stat" % pid, "rb") as stat:
+                    if stat.read().rsplit(b")", 1)[1].split()[0] in (b"Z", b"X"):
+                        return True
+            except FileNotFoundError:
+                return True
+            time.sleep(0.01)
+        return False
+    finally:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 @linux_facility

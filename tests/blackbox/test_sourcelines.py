@@ -85,6 +85,8 @@ class SourceLines(unittest.TestCase):
                 variables = {"LD_LIBRARY_PATH": library}
                 if way:
                     variables["FAKELIBDW"] = way
+                if way and way.startswith("hangs"):
+                    variables["FAKELIBDW_PID"] = os.path.join(folder, way + ".pid")
                 env = harness.with_fault(fault) if fault else harness.environment("")
                 started = time.monotonic()
                 try:
@@ -107,8 +109,12 @@ class SourceLines(unittest.TestCase):
                     if kept:
                         self.assertTrue(first_frame.endswith(kept), first_frame)
                     if way and way.startswith("hangs"):
-                        # Its wait is over no sooner than the manual says.
+                        # Its wait is over no sooner than the manual says,
+                        # and the lookup is ended, not left running.
                         self.assertGreaterEqual(seconds, lookup_seconds())
+                        with open(os.path.join(folder, way + ".pid"), "rb") as record:
+                            lookup = int(record.read())
+                        self.assertTrue(harness.ends_soon(lookup), "the lookup outlived the report")
 
     @harness.needs(lambda: harness.FAKE_LIBDW and harness.FAULT_SHIM,
                    "a build with libdw and the library that makes calls fail only")
