@@ -64,10 +64,10 @@ constexpr std::size_t ADDRESSDIGITS = 16;
 
 // A number in decimal, with a minus sign when negative: a score, a failure's
 // code or a line number. Every value fits, so no digit is ever lost.
-template <typename NUMBER>
-requires std::same_as<NUMBER, std::int32_t> ||
-    std::same_as<NUMBER, std::uint32_t>
-auto TODECIMAL(NUMBER VALUE) noexcept {
+template <typename INTEGER>
+requires std::same_as<INTEGER, std::int32_t> ||
+    std::same_as<INTEGER, std::uint32_t>
+auto TODECIMAL(INTEGER VALUE) noexcept {
   SMALLTEXT<DECIMALDIGITS + 1> NUMERAL{};  // and a minus sign
   const std::to_chars_result CONVERTED = std::to_chars(
       NUMERAL.BYTES.data(), NUMERAL.BYTES.data() + NUMERAL.BYTES.size(), VALUE);
@@ -275,9 +275,9 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
     PUT(REPORT, FRAMESTART);
     PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAMES[FRAME]))));
     const SOURCELINE& SOURCE = LINES[FRAME];
-    const auto NUMBER = TODECIMAL(SOURCE.NUMBER);
-    const std::array<std::string_view, 4> SOURCETEXT{SOURCENUMBER, VIEW(NUMBER),
-                                                     SOURCEPATH, SOURCE.PATH};
+    const auto LINENUMERAL = TODECIMAL(SOURCE.NUMBER);
+    const std::array<std::string_view, 4> SOURCETEXT{
+        SOURCENUMBER, VIEW(LINENUMERAL), SOURCEPATH, SOURCE.PATH};
     // This frame's line break, the frames still to come and the empty line.
     const std::size_t STILLNEEDED =
         (FRAMECOUNT - FRAME - 1) * FRAMELINE + 2 * LINEBREAKBYTES.size();

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Failure codes of the console that are not the system's own error codes.
+// The code of a write to standard output that could not deliver all of its
+// bytes, whatever the reason.
 inline constexpr std::uint32_t WRITEFAILED = 101;
+
+// The code of memory running out while an answer is stored.
 inline constexpr std::uint32_t OUTOFMEMORY = 203;
 
 // The report's room in bytes: its header, its frames (REPORTFRAMES at most)
@@ -14,6 +17,8 @@ inline constexpr std::uint32_t OUTOFMEMORY = 203;
 // whose path is at most REPORTPATHLENGTH bytes; a longer path is shown where
 // the rest of the report still fits.
 inline constexpr std::size_t REPORTCAPACITY = 8192;
+
+// The longest source path that the report's room holds for every frame.
 inline constexpr std::size_t REPORTPATHLENGTH = 512;
 
 // Reports the failure CODE of the console operation called at PLACE on

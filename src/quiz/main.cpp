@@ -24,13 +24,13 @@ void PLAYGAME() {
       "and so on. There are ten questions, good luck!");
   POINTS = 0;
   REPEATER = 0;
-  for (std::size_t NUMBER = 0; NUMBER < QUESTIONBANK.size(); ++NUMBER) {
-    const QUESTION& ASKED = QUESTIONBANK[NUMBER];
+  for (std::size_t INDEX = 0; INDEX < QUESTIONBANK.size(); ++INDEX) {
+    const QUESTION& ASKED = QUESTIONBANK[INDEX];
     ASKQUESTION(ASKED);
     REPEATER = 0;
     // Each question starts on a screen of its own; the score follows the
     // last at once.
-    if (NUMBER + 1 < QUESTIONBANK.size()) {
+    if (INDEX + 1 < QUESTIONBANK.size()) {
       CLEARSCREEN();
     }
   }
