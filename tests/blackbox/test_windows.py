@@ -36,28 +36,38 @@ class Pipes(unittest.TestCase):
         self.check_dialogue("messages", [b"D" * 70_000] + game())
 
     @harness.windows_only
-    def test_messages_of_no_bytes_do_not_end_the_input(self):
-        self.check_dialogue("empty-messages", game(reply=b"yes") + game())
+    def test_every_kind_of_handle_carries_whole_games(self):
+        # winlaunch's modes, each a kind of standard handle that two whole
+        # games must pass through:
+        modes = [
+            # a message of no bytes before each answer, which ends no input;
+            "empty-messages",
+            # pipes opened for overlapped I/O;
+            "overlapped",
+            # the same, associated with a completion port by the parent (the
+            # launcher exits with 121 if its port received a completion);
+            "completion-port",
+            # an input end that GetNamedPipeInfo refuses, read as a pipe,
+            # with a message of no bytes after each answer;
+            "read-data-only",
+            # a non-blocking message pipe of 16 bytes, every line longer,
+            # whose reader waits in a read of 64 KiB whenever it has passed
+            # the last one on;
+            "nowait-output-read",
+            # a disk file opened for overlapped I/O as input, beginning with
+            # a wrong answer that the handle's position is past;
+            "overlapped-file-input",
+            # a disk file opened for overlapped I/O as output.
+            "overlapped-file-output",
+        ]
+        for mode in modes:
+            with self.subTest(mode=mode):
+                self.check_dialogue(mode, game(reply=b"yes") + game())
 
     @harness.windows_only
     def test_a_server_end_that_disconnects_ends_the_input(self):
         # The second game waits for its first answer when the pipe goes.
         self.check_dialogue("disconnect", game(reply=b"yes"))
-
-    @harness.windows_only
-    def test_pipes_opened_for_overlapped_io_make_a_whole_game(self):
-        self.check_dialogue("overlapped", game(reply=b"yes") + game())
-
-    @harness.windows_only
-    def test_no_completion_reaches_a_port_that_the_parent_associated(self):
-        # The launcher exits with 121 if its port received one.
-        self.check_dialogue("completion-port", game(reply=b"yes") + game())
-
-    @harness.windows_only
-    def test_a_pipe_end_that_may_only_read_data_is_read_as_a_pipe(self):
-        # GetNamedPipeInfo refuses such an end; a message of no bytes after
-        # each answer must still not end the input.
-        self.check_dialogue("read-data-only", game(reply=b"yes") + game())
 
     @harness.windows_only
     def test_a_non_blocking_pipe_end_that_may_only_write_data_fails_in_the_end(self):
@@ -75,22 +85,6 @@ class Pipes(unittest.TestCase):
         finished = run(lines(game()), **launched("nowait-output"))
         self.assertEqual(finished.stdout, b"")
         check_report(self, finished, 101)
-
-    @harness.windows_only
-    def test_lines_longer_than_a_non_blocking_message_pipe_holds_reach_its_reader(self):
-        # The pipe holds 16 bytes, every line is longer, and its reader
-        # waits in a read of 64 KiB whenever it has passed the last one on.
-        self.check_dialogue("nowait-output-read", game(reply=b"yes") + game())
-
-    @harness.windows_only
-    def test_a_file_opened_for_overlapped_io_as_input_makes_a_whole_game(self):
-        # The file begins with a wrong answer, which the handle's position
-        # is past.
-        self.check_dialogue("overlapped-file-input", game(reply=b"yes") + game())
-
-    @harness.windows_only
-    def test_a_file_opened_for_overlapped_io_as_output_makes_a_whole_game(self):
-        self.check_dialogue("overlapped-file-output", game(reply=b"yes") + game())
 
 
 def at_console(argv):
