@@ -119,6 +119,31 @@ class Manual(unittest.TestCase):
                       manual)
         self.assertIn(r".B addr2line \-e /usr/games/progquiz %s" % call, manual)
 
+    @harness.posix_only
+    @needs_texts
+    def test_the_examples_addresses_are_those_of_one_program(self):
+        # One build returns to one address from one call only, and main's
+        # calls, the last frame of each report, lie in the order of their
+        # lines. A frame that shows its address alone takes the line that
+        # the manual's addr2line gives for it.
+        manual = self.manual()
+        looked_up = {int(call, 16) + 1: (path, int(line)) for call, path, line in re.findall(
+            r"^\$ addr2line \\-e \S+ 0x([0-9A-F]+)\n\\&\./(\S+):(\d+)$", manual, re.M)}
+        places, mains = {}, set()
+        for name, text in (("README.md", self.readme), ("the manual page", manual)):
+            for _, _, frames in example_reports(text):
+                for address, line, path in frames:
+                    address = int(address, 16)
+                    place = (path, line) if line else looked_up.get(address)
+                    self.assertIsNotNone(place, "%s: $%016X has no line" % (name, address))
+                    self.assertEqual(places.setdefault(address, place), place,
+                                     "%s: $%016X is two calls" % (name, address))
+                mains.add((address, place))
+        self.assertEqual(len(places), len(set(places.values())), places)
+        self.assertGreater(len(mains), 1, mains)
+        by_address = [place for _, place in sorted(mains)]
+        self.assertEqual(by_address, sorted(by_address), "main's calls by address")
+
 
 class WindowsReadme(unittest.TestCase):
     """The Windows README's example is the report of this build's program, and
@@ -187,7 +212,8 @@ class ReportRoute(unittest.TestCase):
                 if name == "README.md":
                     continue
                 if contact_set:
-                    route = ("to %s." if name == "README.txt" else "Send it to %s.") % contact_set
+                    route = ("Send the whole report to %s," if name == "README.txt"
+                             else "Send it to %s.") % contact_set
                 else:
                     route = "whoever built your copy of progquiz or handed it out to you"
                 for needed in (route, "--version" if name == "README.txt" else r"\-\-version"):

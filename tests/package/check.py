@@ -27,7 +27,8 @@
   check.py msi DIR        the Windows Installer package that DIR holds: its
                           SHA256SUMS line, what it states and holds (the
                           program zip's files), then under wine installed
-                          silently, the installed program played, replaced
+                          silently, the installed program played, its
+                          failure report read as README.txt says, replaced
                           by a later version and removed silently, leaving
                           nothing behind
   check.py same DIR DIR   what two builds made is byte-identical
@@ -909,6 +910,27 @@ def check_msi(directory):
             installed(code, version)
             run_under_wine(os.path.join(folder, "progquiz.exe"), launcher)
             play(b"\r\n")
+            # The README's reading of a report, for the installed copy: its
+            # command copies progquiz.debug from the unzipped debug zip into
+            # the program's folder, where its addr2line and gdb then run.
+            unzipped = os.path.join(scratch, "debug")
+            with zipfile.ZipFile(only(os.path.join(directory,
+                                                   "progquiz-*-windows-x64-debug.zip"))) as archive:
+                archive.extractall(unzipped)
+            copy = re.findall(r'^    (copy \S+ "%ProgramFiles%\\progquiz")\r$', readme, re.M)
+            expect(len(copy) == 1, "README.txt gives the command that copies progquiz.debug "
+                   "beside the installed progquiz.exe", str(copy))
+            # From a batch file, as typed: wine quotes a command line that
+            # it is given as one argument anew, and cmd then misreads it.
+            with open(os.path.join(unzipped, "readme.cmd"), "w", newline="") as batch:
+                batch.write(copy[0] + "\r\n")
+            copied = subprocess.run(launcher + ["cmd", "/c", "readme.cmd"], capture_output=True,
+                                    cwd=unzipped)
+            expect(copied.returncode == 0 and os.path.exists(os.path.join(folder, "progquiz.debug")),
+                   "README.txt's copy puts progquiz.debug in %s" % INSTALLED, str(copied))
+            follow_readme(readme, folder, failure_report())
+            # As the README says, deleted again before the package is removed.
+            os.remove(os.path.join(folder, "progquiz.debug"))
             msiexec(remove, package)
             nothing_left(code)
 
