@@ -642,11 +642,11 @@ def follow_readme(readme, place, frames):
             # A GNU addr2line for 64-bit Windows, as the README asks for.
             printed = run(["x86_64-w64-mingw32-addr2line"] + words[1:], cwd=place)
             expect(printed == "%s:%s\n" % shown.groups(),
-                   "addr2line in the unzipped folder prints %s:%s" % shown.groups(), printed)
+                   "addr2line in %s prints %s:%s" % ((place,) + shown.groups()), printed)
         else:
             printed = run(words, cwd=place)
             said = 'Line %s of "%s"' % (shown[2], shown[1][2:])
-            expect(printed.startswith(said), "gdb in the unzipped folder says " + said, printed)
+            expect(printed.startswith(said), "gdb in %s says %s" % (place, said), printed)
 
 
 # Two builds.
