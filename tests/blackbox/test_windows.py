@@ -125,6 +125,18 @@ class Console(unittest.TestCase):
     def launcher(self, *arguments):
         return harness.LAUNCHER + [harness.WINDOWS_LAUNCHER] + list(arguments)
 
+    def finish_after_one_wrong_answer(self, quiz, controller, screen):
+        """Answers the first question again and the rest right at the first
+        try once the first stands again, and declines another game: the score
+        is one short of the most, and the quiz ends with status 0."""
+        screen.wait_for(question_lines(1)[-1])
+        os.write(controller, lines(PERFECT, b"\r"))
+        screen.wait_for(score_line(MAXIMUM - 1))
+        screen.wait_for(b"yes/no?")
+        os.write(controller, b"no\r")
+        self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+        rest_of(controller)
+
     def check_typed_fullwidth_d_is_wrong(self, argv, shown_first):
         with at_console(argv) as (quiz, controller):
             screen = Screen(controller)
@@ -136,13 +148,7 @@ class Console(unittest.TestCase):
             self.assertIn(b"WRONG CHEEKIn!!\r\n", screen_text(answered))
             self.assertNotIn(b"correct", answered)
             # The first question stands again.
-            screen.wait_for(question_lines(1)[-1])
-            os.write(controller, lines(PERFECT, b"\r"))
-            screen.wait_for(score_line(MAXIMUM - 1))
-            screen.wait_for(b"yes/no?")
-            os.write(controller, b"no\r")
-            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-            rest_of(controller)
+            self.finish_after_one_wrong_answer(quiz, controller, screen)
 
     @harness.windows_only
     def test_the_console_gives_a_typed_fullwidth_d_to_the_program(self):
@@ -199,13 +205,7 @@ class Console(unittest.TestCase):
             # The quiz reads on: the line, "x" or empty, is a wrong answer.
             os.write(controller, b"\r")
             screen.wait_for(b"WRONG CHEEKIn!!")
-            screen.wait_for(question_lines(1)[-1])
-            os.write(controller, lines(PERFECT, b"\r"))
-            screen.wait_for(score_line(MAXIMUM - 1))
-            screen.wait_for(b"yes/no?")
-            os.write(controller, b"no\r")
-            self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
-            rest_of(controller)
+            self.finish_after_one_wrong_answer(quiz, controller, screen)
 
     @harness.windows_only
     def test_control_z_then_enter_at_the_console_ends_the_input(self):
