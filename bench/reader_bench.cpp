@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/linereader.h"
+#include "linereader.h"
 
 namespace {
 

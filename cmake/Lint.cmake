@@ -69,7 +69,8 @@ endforeach()
 add_test(NAME lint.cppcheck
          COMMAND ${CPPCHECK_PROGRAM} --std=c++20 --quiet --error-exitcode=1
                  --enable=warning,style,performance,portability
-                 -I ${PROJECT_SOURCE_DIR}/src ${PROGRAM_SOURCES})
+                 -I ${PROJECT_SOURCE_DIR}/src/platform -I ${PROJECT_SOURCE_DIR}/src/console
+                 -I ${PROJECT_SOURCE_DIR}/src/quiz ${PROGRAM_SOURCES})
 set_tests_properties(lint.cppcheck PROPERTIES LABELS lint)
 
 # No name of the program's may be a macro or a global name of a platform's

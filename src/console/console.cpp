@@ -1,6 +1,6 @@
 // The console operations and the failure report, the same on every platform;
 // the platform's own files do the system calls.
-#include "console/console.h"
+#include "console.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #include <new>
 #include <numeric>
 
-#include "console/failure.h"
-#include "console/linereader.h"
-#include "console/platform.h"
+#include "failure.h"
+#include "linereader.h"
+#include "platform.h"
 
 namespace {
 

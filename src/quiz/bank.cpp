@@ -1,4 +1,4 @@
-#include "quiz/bank.h"
+#include "bank.h"
 
 #include <iterator>
 

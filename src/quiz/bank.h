@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "quiz/question.h"
+#include "question.h"
 
 // How many questions a game asks.
 inline constexpr std::int32_t QUESTIONCOUNT = 10;

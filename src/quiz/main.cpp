@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "quiz/bank.h"
-#include "quiz/options.h"
-#include "quiz/question.h"
+#include "bank.h"
+#include "console.h"
+#include "options.h"
+#include "question.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The program's two options, --version and --help.
-#include "quiz/options.h"
+#include "options.h"
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-#include "console/console.h"
-#include "quiz/bank.h"
-#include "quiz/release.h"
+#include "bank.h"
+#include "console.h"
+#include "release.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "quiz/question.h"
+#include "question.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
-#include "console/console.h"
+#include "console.h"
 
 namespace {
 

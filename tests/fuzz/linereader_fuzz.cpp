@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/linereader.h"
+#include "linereader.h"
 
 namespace {
 

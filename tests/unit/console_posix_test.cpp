@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cases.h"
-#include "console/console.h"
+#include "console.h"
 #include "streams.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The console operations on the process's real standard streams.
-#include "console/console.h"
+#include "console.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

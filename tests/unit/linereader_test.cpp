@@ -1,5 +1,5 @@
 // The reading rules of answer lines, fed from scripted pieces of input.
-#include "console/linereader.h"
+#include "linereader.h"
 
 #include <gtest/gtest.h>
 

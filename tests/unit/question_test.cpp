@@ -1,5 +1,5 @@
 // The scoring of ASKQUESTION at the edge of its wrong-try count.
-#include "quiz/question.h"
+#include "question.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "quiz/bank.h"
+#include "bank.h"
 #include "streams.h"
 
 namespace {

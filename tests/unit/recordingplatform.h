@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
+#include "platform.h"
 
 // The bytes of every write to standard output since a test last emptied it,
 // one entry per write.

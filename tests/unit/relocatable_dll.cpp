@@ -3,7 +3,7 @@
 // is relocated, as the program itself never is under wine.
 #include <cstdint>
 
-#include "console/platform.h"
+#include "platform.h"
 
 // The address of this function in this DLL's file, as a report gives it.
 extern "C" __declspec(dllexport) std::uintptr_t FILEADDRESSOFENTRY() {

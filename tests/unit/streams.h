@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cases.h"
-#include "console/console.h"
+#include "console.h"
 
 #ifdef _WIN32
 #include <io.h>

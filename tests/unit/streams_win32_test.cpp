@@ -9,7 +9,7 @@
 // the trouble with a missing OVERLAPPED on a pipe (wine waits on the handle
 // and gets it right), a clock as coarse as Windows' timer tick, and serial
 // ports.
-#include "console/streams_win32.h"
+#include "streams_win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "cases.h"
-#include "console/linereader.h"
-#include "console/platform.h"
+#include "linereader.h"
+#include "platform.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cases.h"
-#include "console/console.h"
-#include "console/failure.h"
+#include "console.h"
+#include "failure.h"
 #include "recordingplatform.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/platform.h"
+#include "platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "console/platform.h"
+#include "platform.h"
 
 // The program's entry point, by its linker name.
 extern "C" int PROGRAMENTRY() __asm__("main");

@@ -3,7 +3,7 @@
 // by its linker name: main on ELF, as on PE for x86-64 (on Mach-O, _main).
 #include <unwind.h>
 
-#include "console/platform.h"
+#include "platform.h"
 
 // The program's entry point, by its linker name.
 extern "C" int PROGRAMENTRY() __asm__("main");

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/platform.h"
+#include "platform.h"
 
 const std::string_view LINEBREAKBYTES = "\n";
 const std::uint32_t READFAULTCODE = EIO;

@@ -1,7 +1,7 @@
 // The standard streams and the end of the process on Windows: the standard
 // handles, read and written with the Win32 calls of SYSTEMCALLS, consoles
 // read as UTF-16 and converted into the ANSI code page; and ExitProcess.
-#include "console/streams_win32.h"
+#include "streams_win32.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/platform.h"
+#include "platform.h"
 
 const std::string_view LINEBREAKBYTES = "\r\n";
 const std::uint32_t READFAULTCODE = ERROR_READ_FAULT;

@@ -1,5 +1,5 @@
 // Code addresses on 32-bit ARM, where Debian's armhf builds Thumb code.
-#include "console/platform.h"
+#include "platform.h"
 
 std::uintptr_t CODEADDRESS(std::uintptr_t ADDRESS) noexcept {
   // The lowest bit of a code address tells that the code there is Thumb

@@ -3,7 +3,7 @@
 // their program headers.
 #include <link.h>
 
-#include "console/platform.h"
+#include "platform.h"
 
 void PREPAREFILEADDRESSES() noexcept {
   // The dynamic linker's list needs nothing more.

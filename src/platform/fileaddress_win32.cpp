@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "console/platform.h"
+#include "platform.h"
 
 namespace {
 
