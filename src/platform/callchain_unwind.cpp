@@ -5,7 +5,10 @@
 
 #include "platform.h"
 
-// The program's entry point, by its linker name.
+// The program's entry point, by its linker name: the one reference from the
+// platform up to the quiz, which the check that calls go down (lint.layers)
+// allows by name. Only its address is taken, to end the chain; it is never
+// called.
 extern "C" int PROGRAMENTRY() __asm__("main");
 
 namespace {
