@@ -1,92 +1,18 @@
-// The console operations and the failure report, the same on every platform;
-// the platform's own files do the system calls.
+// The console operations, the same on every platform: composing lines, and
+// what each outcome of a read or write means for the run. The platform's own
+// files do the system calls; failure.cpp writes the report.
 #include "console.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <concepts>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <new>
-#include <numeric>
 
 #include "failure.h"
 #include "linereader.h"
 #include "platform.h"
+#include "smalltext.h"
 
 namespace {
-
-// A few bytes composed in place: a number's digits, an address, a line, the
-// failure report. Only the first LENGTH bytes are ever read, so a line's
-// storage is left as it comes rather than zero-filled for every line written;
-// a text that is returned, and so copied, is initialised.
-template <std::size_t CAPACITY>
-struct SMALLTEXT {  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  std::array<char, CAPACITY> BYTES;
-  std::size_t LENGTH = 0;
-};
-
-template <std::size_t CAPACITY>
-std::string_view VIEW(const SMALLTEXT<CAPACITY>& COMPOSED) noexcept {
-  return {COMPOSED.BYTES.data(), COMPOSED.LENGTH};
-}
-
-template <std::size_t CAPACITY>
-std::size_t ROOMLEFT(const SMALLTEXT<CAPACITY>& COMPOSED) noexcept {
-  return CAPACITY - COMPOSED.LENGTH;
-}
-
-// Appends as much of ADDED as fits.
-template <std::size_t CAPACITY>
-void PUT(SMALLTEXT<CAPACITY>& COMPOSED, std::string_view ADDED) noexcept {
-  const std::size_t TAKEN = std::min(ADDED.size(), ROOMLEFT(COMPOSED));
-  std::memcpy(COMPOSED.BYTES.data() + COMPOSED.LENGTH, ADDED.data(), TAKEN);
-  COMPOSED.LENGTH += TAKEN;
-}
-
-// The bytes of all the PIECES together.
-template <std::size_t COUNT>
-std::size_t TOTALSIZE(
-    const std::array<std::string_view, COUNT>& PIECES) noexcept {
-  return std::accumulate(PIECES.begin(), PIECES.end(), std::size_t{0},
-                         [](std::size_t TOTAL, std::string_view PIECE) {
-                           return TOTAL + PIECE.size();
-                         });
-}
-
-// The most digits of a 32-bit number in decimal, and of an address as the
-// failure report shows it.
-constexpr std::size_t DECIMALDIGITS =
-    std::numeric_limits<std::uint32_t>::digits10 + 1;
-constexpr std::size_t ADDRESSDIGITS = 16;
-
-// A number in decimal, with a minus sign when negative: a score, a failure's
-// code or a line number. Every value fits, so no digit is ever lost.
-template <typename INTEGER>
-requires std::same_as<INTEGER, std::int32_t> ||
-    std::same_as<INTEGER, std::uint32_t>
-auto TODECIMAL(INTEGER VALUE) noexcept {
-  SMALLTEXT<DECIMALDIGITS + 1> NUMERAL{};  // and a minus sign
-  const std::to_chars_result CONVERTED = std::to_chars(
-      NUMERAL.BYTES.data(), NUMERAL.BYTES.data() + NUMERAL.BYTES.size(), VALUE);
-  NUMERAL.LENGTH =
-      static_cast<std::size_t>(CONVERTED.ptr - NUMERAL.BYTES.data());
-  return NUMERAL;
-}
-
-// An address as the failure report shows it: upper-case hexadecimal digits,
-// leading zeros included.
-SMALLTEXT<ADDRESSDIGITS> TOHEX(std::uintptr_t ADDRESS) noexcept {
-  SMALLTEXT<ADDRESSDIGITS> DIGITS;
-  for (std::size_t POSITION = DIGITS.BYTES.size(); POSITION-- > 0;) {
-    DIGITS.BYTES[POSITION] = "0123456789ABCDEF"[ADDRESS % 16];
-    ADDRESS /= 16;
-  }
-  DIGITS.LENGTH = DIGITS.BYTES.size();
-  return DIGITS;
-}
 
 using LINETEXT = SMALLTEXT<LINECAPACITY>;
 
@@ -155,33 +81,6 @@ std::size_t FILLFROMINPUT(std::span<char> BLOCK) noexcept {
 // The bytes of standard input read ahead of the answers taken so far.
 LINEREADER STANDARDINPUT;
 
-// The report's texts around its numbers and source paths.
-constexpr std::string_view HEADING = "Runtime error ";
-constexpr std::string_view HEADINGPLACE = " at $";
-constexpr std::string_view FRAMESTART = "  $";
-constexpr std::string_view SOURCENUMBER = " line ";
-constexpr std::string_view SOURCEPATH = " of ";
-
-// The longest line break of the platforms, CR LF; a report's longest lines
-// follow from it.
-constexpr std::size_t LONGESTBREAK = 2;
-constexpr std::size_t LONGESTHEADER = HEADING.size() + DECIMALDIGITS +
-                                      HEADINGPLACE.size() + ADDRESSDIGITS +
-                                      LONGESTBREAK;
-constexpr std::size_t LONGESTFRAME =
-    FRAMESTART.size() + ADDRESSDIGITS + SOURCENUMBER.size() + DECIMALDIGITS +
-    SOURCEPATH.size() + REPORTPATHLENGTH + LONGESTBREAK;
-static_assert(REPORTCAPACITY >=
-                  LONGESTHEADER + REPORTFRAMES * LONGESTFRAME + LONGESTBREAK,
-              "every frame of a report shows a source path of "
-              "REPORTPATHLENGTH bytes");
-
-// The report's storage, held from the start: when memory has run out, none
-// may be had, and the stack may be short too.
-std::array<std::uintptr_t, REPORTFRAMES> REPORTEDFRAMES{};
-std::array<SOURCELINE, REPORTFRAMES> REPORTEDLINES{};
-SMALLTEXT<REPORTCAPACITY> REPORT;
-
 // Takes the place of std::bad_alloc while an answer grows: the answer that
 // outgrew memory is reported at once, from inside the failed allocation. A
 // thrown exception needs memory of its own, which the C++ runtime takes from
@@ -248,49 +147,4 @@ void CLEARSCREEN() {
   for (std::int32_t COUNTER = 1; COUNTER <= CLEARINGLINES; ++COUNTER) {
     WRITEPARTS({}, true, PLACE);
   }
-}
-
-void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
-  const std::uintptr_t ADDRESS =
-      CODEADDRESS(reinterpret_cast<std::uintptr_t>(PLACE));
-  std::size_t FRAMECOUNT = CALLCHAIN(ADDRESS, REPORTEDFRAMES);
-  if (FRAMECOUNT == 0) {
-    REPORTEDFRAMES[0] = ADDRESS;
-    FRAMECOUNT = 1;
-  }
-  const auto FRAMES = std::span(REPORTEDFRAMES).first(FRAMECOUNT);
-  const auto LINES = std::span(REPORTEDLINES).first(FRAMECOUNT);
-  FINDSOURCELINES(FRAMES, LINES);
-
-  PUT(REPORT, HEADING);
-  PUT(REPORT, VIEW(TODECIMAL(CODE)));
-  PUT(REPORT, HEADINGPLACE);
-  PUT(REPORT, VIEW(TOHEX(FILEADDRESS(ADDRESS))));
-  PUT(REPORT, LINEBREAKBYTES);
-  // A frame's line without its source: what each frame still to come needs
-  // of the report's room, whatever the paths of the sources before it.
-  const std::size_t FRAMELINE =
-      FRAMESTART.size() + ADDRESSDIGITS + LINEBREAKBYTES.size();
-  for (std::size_t FRAME = 0; FRAME < FRAMECOUNT; ++FRAME) {
-    PUT(REPORT, FRAMESTART);
-    PUT(REPORT, VIEW(TOHEX(FILEADDRESS(FRAMES[FRAME]))));
-    const SOURCELINE& SOURCE = LINES[FRAME];
-    const auto LINENUMERAL = TODECIMAL(SOURCE.NUMBER);
-    const std::array<std::string_view, 4> SOURCETEXT{
-        SOURCENUMBER, VIEW(LINENUMERAL), SOURCEPATH, SOURCE.PATH};
-    // This frame's line break, the frames still to come and the empty line.
-    const std::size_t STILLNEEDED =
-        (FRAMECOUNT - FRAME - 1) * FRAMELINE + 2 * LINEBREAKBYTES.size();
-    // A source that would leave the report no room for its form is left out.
-    if (SOURCE.NUMBER != 0 &&
-        TOTALSIZE(SOURCETEXT) + STILLNEEDED <= ROOMLEFT(REPORT)) {
-      for (const std::string_view PIECE : SOURCETEXT) {
-        PUT(REPORT, PIECE);
-      }
-    }
-    PUT(REPORT, LINEBREAKBYTES);
-  }
-  PUT(REPORT, LINEBREAKBYTES);
-  WRITEERROR(VIEW(REPORT));
-  ENDPROCESS(CODE);
 }

@@ -20,10 +20,6 @@
 // the process with a signal.
 void PREPARECONSOLE() noexcept;
 
-// A failure report shows at most this many frames of the call chain, from the
-// failing place outward.
-inline constexpr std::size_t REPORTFRAMES = 10;
-
 // The last line read by READANSWER, without its line ending, which replaces
 // its whole content; empty until then.
 extern std::string ANSWER;

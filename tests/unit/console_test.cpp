@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "failure.h"
 #include "streams.h"
 
 namespace {
@@ -165,16 +166,17 @@ MATCHER_P2(ISNESTEDREPORT, CODE, FRAMES,
   return true;
 }
 
-// A chain deeper than the report shows: its ten innermost frames, from the
-// failing call outward. No call chain of the quiz's own is that deep, so this
-// is the one test of the cap; the model of the dialogue states it too.
-TEST(REPORTDeathTest, ShowsTheTenInnermostFramesOfADeeperChain) {
+// A real chain deeper than the report shows: its innermost frames up to the
+// cap, from the failing call outward, as the platform's walk of the chain
+// cuts it. No call chain of the quiz's own is that deep; failure_test.cpp
+// states the cap.
+TEST(CALLCHAINDeathTest, ShowsTheInnermostFramesOfADeeperChainUpToTheCap) {
   EXPECT_EXIT(
       {
         SENDOUTPUTNOWHERE();
         NESTEDCALLS<REPORTFRAMES + 2>();
       },
-      ExitedWithCode(101), ISNESTEDREPORT(101, 10));
+      ExitedWithCode(101), ISNESTEDREPORT(101, REPORTFRAMES));
 }
 
 struct ANSWERSCASE {

@@ -15,7 +15,8 @@
 extern std::vector<std::string> RECORDEDWRITES;
 
 // The call chain that a failure report is given, from its failing place
-// outward; while it is empty, the failing place alone. Addresses are shown as
+// outward, as many frames as the report takes; while it is empty, CALLCHAIN
+// finds no chain, as a platform that cannot walk it. Addresses are shown as
 // they are given.
 extern std::vector<std::uintptr_t> RECORDEDCHAIN;
 
