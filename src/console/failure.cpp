@@ -56,6 +56,7 @@ void FAILRUN(std::uint32_t CODE, const void* PLACE) noexcept {
   const std::uintptr_t ADDRESS =
       CODEADDRESS(reinterpret_cast<std::uintptr_t>(PLACE));
   std::size_t FRAMECOUNT = CALLCHAIN(ADDRESS, REPORTEDFRAMES);
+  // A chain that cannot be walked still shows the failing place.
   if (FRAMECOUNT == 0) {
     REPORTEDFRAMES[0] = ADDRESS;
     FRAMECOUNT = 1;

@@ -1,12 +1,14 @@
 // Preloaded into the program by the black-box tests, this makes its reads,
 // writes and waits on the standard streams fail, or take part, in ways that
 // real devices seldom show on demand, and the failure report's wait for its
-// lookup and its clock fail. FAULTSHIM in the environment names the faults,
-// separated by commas; without it every call goes through unchanged.
+// lookup, its clock and its walk of the call chain fail. FAULTSHIM in the
+// environment names the faults, separated by commas; without it every call goes
+// through unchanged.
 #include <dlfcn.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <algorithm>
 #include <array>
@@ -189,4 +191,17 @@ extern "C" int clock_gettime(clockid_t CLOCK, timespec* NOW) {
     return -1;
   }
   return REAL(CLOCK, NOW);
+}
+
+// The walk of the call chain: the unwinder finds no frame, as in a program
+// without unwind information.
+extern "C" _Unwind_Reason_Code _Unwind_Backtrace(_Unwind_Trace_Fn STEP,
+                                                 void* STATE) {
+  static auto* const REAL =
+      NEXTDEFINITION<_Unwind_Reason_Code(_Unwind_Trace_Fn, void*)>(
+          "_Unwind_Backtrace");
+  if (CHOSEN("unwinder-finds-no-frame")) {
+    return _URC_END_OF_STACK;
+  }
+  return REAL(STEP, STATE);
 }

@@ -41,10 +41,10 @@ PLACES = [
 
 class Report(unittest.TestCase):
 
-    def failing_run(self, answers, marker):
+    def failing_run(self, answers, marker, env=None):
         if answers is None:
-            return run(stdin=None, preexec_fn=lambda: os.close(0))
-        finished, due = harness.fail_output_at(answers, marker)
+            return run(stdin=None, preexec_fn=lambda: os.close(0), env=env)
+        finished, due = harness.fail_output_at(answers, marker, env=env)
         self.assertEqual(finished.stdout, due)
         return finished
 
@@ -57,6 +57,19 @@ class Report(unittest.TestCase):
                 # The addresses are those of the program file: the same in
                 # every run.
                 self.assertEqual(self.failing_run(answers, marker).stderr, finished.stderr)
+
+    @harness.posix_only
+    def test_a_chain_that_cannot_be_walked_still_names_the_failing_call(self):
+        if not harness.FAULT_SHIM:
+            self.skipTest("the library that makes calls fail is not built")
+        # The unwinder finds no frame, as in a program without unwind
+        # information: the report names the failing call alone.
+        env = harness.with_fault("unwinder-finds-no-frame")
+        for name, answers, marker, chain in PLACES:
+            with self.subTest(place=name):
+                finished = self.failing_run(answers, marker, env)
+                code = 101 if answers else harness.read_error_code(errno.EBADF)
+                check_chain(self, finished, code, chain[:1])
 
 
 def check_chain(test, finished, code, chain):

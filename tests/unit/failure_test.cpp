@@ -1,5 +1,6 @@
 // The failure report's form, over a platform layer that records what it is
-// given: its frames and source lines within its room and its cap.
+// given: its frames and source lines within its room and its cap, and the
+// failing place named when the call chain cannot be walked.
 #include "failure.h"
 
 #include <gmock/gmock.h>
@@ -154,6 +155,15 @@ TEST(REPORTDeathTest, ShowsTheTenInnermostFramesOfADeeperChain) {
   }
   EXPECT_EXIT(FAILATPLACE(CHAIN, {}), testing::ExitedWithCode(101),
               testing::Eq(REPORTOF(SHOWN)));
+}
+
+// When the platform cannot walk the call chain (no unwind information, or a
+// failing place that it does not find on the chain), the report still names
+// the failing place, as its one frame, with its source line.
+TEST(REPORTDeathTest, NamesTheFailingPlaceWhenTheChainCannotBeWalked) {
+  EXPECT_EXIT(FAILATPLACE({}, {"src/quiz/question.cpp"}),
+              testing::ExitedWithCode(101),
+              testing::Eq(REPORTOF({{0x1234, "src/quiz/question.cpp"}})));
 }
 
 }  // namespace
