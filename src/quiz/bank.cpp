@@ -5,11 +5,10 @@
 namespace {
 
 // Every text is written exactly as it stands here, spaces included; each
-// stands whole on one line, so formatting is off for the table. Each entry is
-// a braced list of the table's own, not a QUESTION made apart and copied in:
-// the arrays behind its lists then live as long as the table does.
+// stands whole on one line, so formatting is off for the table. An entry
+// holds its texts by value, written as a braced list or as QUESTION{...}.
 // clang-format off
-const QUESTION TABLE[]{
+constexpr QUESTION TABLE[]{
     {.PROMPT = "What answer here is a valid string function? (enter letter or word, module 3E)",
      .OPTIONS = {{
          {"A. cat"},
@@ -100,5 +99,4 @@ const QUESTION TABLE[]{
 static_assert(std::size(TABLE) == QUESTIONCOUNT,
               "the table holds QUESTIONCOUNT questions");
 
-// The lists of each copy still stand for the table's arrays.
-const std::array<QUESTION, QUESTIONCOUNT> QUESTIONBANK = std::to_array(TABLE);
+constinit const std::span<const QUESTION, QUESTIONCOUNT> QUESTIONBANK{TABLE};

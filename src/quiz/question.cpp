@@ -18,7 +18,7 @@ std::int32_t POINTSFOR(std::int32_t WRONGTRIES) {
 void SHOWQUESTION(const QUESTION& ASKED) {
   WRITELINE(ASKED.PROMPT);
   for (std::size_t LETTER = 0; LETTER < ASKED.OPTIONS.size(); ++LETTER) {
-    for (const std::string_view LINE : ASKED.OPTIONS[LETTER]) {
+    for (const std::string_view LINE : LISTED(ASKED.OPTIONS[LETTER])) {
       WRITELINE(LINE);
     }
     if (LETTER + 1 < ASKED.OPTIONS.size()) {
@@ -33,8 +33,8 @@ void ASKQUESTION(const QUESTION& ASKED) {
   for (;;) {
     SHOWQUESTION(ASKED);
     READANSWER();
-    if (std::find(ASKED.ACCEPTED.begin(), ASKED.ACCEPTED.end(), ANSWER) !=
-        ASKED.ACCEPTED.end()) {
+    const std::span<const std::string_view> ACCEPTED = LISTED(ASKED.ACCEPTED);
+    if (std::find(ACCEPTED.begin(), ACCEPTED.end(), ANSWER) != ACCEPTED.end()) {
       WRITELINE("correct");
       POINTS += POINTSFOR(REPEATER);
       return;

@@ -2,10 +2,47 @@
 // right.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
+
+// Never defined, and not constexpr: a TEXTLIST that calls it cannot be
+// made, so that a list out of its bounds does not compile.
+void TEXTLISTOUTOFBOUNDS();
+
+// One to CAPACITY texts, held by value: a list lives as long as whatever
+// holds it, however it is written. It is made at compile time from a braced
+// list of texts, and a list of none or of more than CAPACITY does not
+// compile.
+template <std::size_t CAPACITY>
+struct TEXTLIST {
+  // The texts, in order, in the first COUNT places; the rest are empty.
+  std::array<std::string_view, CAPACITY> TEXTS{};
+  std::size_t COUNT = 0;
+
+  // Takes the texts of GIVEN, at compile time alone.
+  consteval TEXTLIST(std::initializer_list<std::string_view> GIVEN)
+      : COUNT(GIVEN.size()) {
+    if (GIVEN.size() == 0 || GIVEN.size() > CAPACITY) {
+      TEXTLISTOUTOFBOUNDS();
+    }
+    std::copy(GIVEN.begin(), GIVEN.end(), TEXTS.begin());
+  }
+};
+
+// The texts of LIST, in order.
+template <std::size_t CAPACITY>
+std::span<const std::string_view> LISTED(const TEXTLIST<CAPACITY>& LIST) {
+  return std::span(LIST.TEXTS).first(LIST.COUNT);
+}
+
+// The most lines of an option, and the most answers that count as right.
+inline constexpr std::size_t OPTIONLINES = 4;
+inline constexpr std::size_t ACCEPTEDANSWERS = 8;
 
 // A quiz question, constant for the whole run.
 struct QUESTION {
@@ -13,9 +50,9 @@ struct QUESTION {
   std::string_view PROMPT;
   // The options A to D, each one or more lines; the first line of each
   // begins with its letter, a full stop and a space.
-  std::array<std::initializer_list<std::string_view>, 4> OPTIONS;
+  std::array<TEXTLIST<OPTIONLINES>, 4> OPTIONS;
   // The answers that count as right, compared byte for byte.
-  std::initializer_list<std::string_view> ACCEPTED;
+  TEXTLIST<ACCEPTEDANSWERS> ACCEPTED;
 };
 
 // The points of a question answered right at the first try; each wrong try
