@@ -19,11 +19,13 @@ constexpr std::int32_t MOSTSCORE = MOSTPOINTS * QUESTIONCOUNT;
 // cleared between them, the score and the replay prompt, whose reply it
 // leaves in ANSWER.
 void PLAYGAME() {
+  static_assert(MOSTPOINTS == 3 && QUESTIONCOUNT == 10,
+                "the instructions state the points of a first try and the "
+                "count of questions");
   WRITELINE(
       "If you get a question right first, you get 3 points, second try is 2, "
       "and so on. There are ten questions, good luck!");
   POINTS = 0;
-  REPEATER = 0;
   for (std::size_t INDEX = 0; INDEX < QUESTIONBANK.size(); ++INDEX) {
     const QUESTION& ASKED = QUESTIONBANK[INDEX];
     ASKQUESTION(ASKED);
