@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -26,14 +28,25 @@ inline constexpr int CLOSEDINPUTERROR = 6;  // ERROR_INVALID_HANDLE
 inline constexpr int CLOSEDINPUTERROR = EBADF;
 #endif
 
+// RESULT, the outcome of the descriptor call CALL; a call that failed ends
+// the test program, whose own streams may then be anywhere.
+inline int CHECKED(int RESULT, const char* CALL) {
+  if (RESULT < 0) {
+    std::perror(CALL);
+    std::abort();
+  }
+  return RESULT;
+}
+
 // Makes TARGET refer to what FROM refers to and gives up FROM. (A test run
 // whose standard streams were closed may get them back as new descriptors.)
 // The console then learns the standard streams anew, as it does at the start
 // of main.
 inline void MOVEDESCRIPTOR(int FROM, int TARGET) {
+  CHECKED(FROM, "open");
   if (FROM != TARGET) {
-    dup2(FROM, TARGET);
-    close(FROM);
+    CHECKED(dup2(FROM, TARGET), "dup2");
+    CHECKED(close(FROM), "close");
   }
   PREPARECONSOLE();
 }
@@ -44,25 +57,51 @@ inline void CLOSEINPUT() {
   PREPARECONSOLE();
 }
 
+// While it lives, the standard descriptor STANDARD refers to what DESCRIPTOR
+// refers to; then to what it referred to before, however the scope is left.
+// The console learns the standard streams anew at both ends.
+class REDIRECTION {
+ public:
+  REDIRECTION(int DESCRIPTOR, int STANDARD)
+      : TARGET(STANDARD), SAVED(CHECKED(dup(STANDARD), "dup")) {
+    CHECKED(dup2(DESCRIPTOR, STANDARD), "dup2");
+    PREPARECONSOLE();
+  }
+  ~REDIRECTION() {
+    CHECKED(dup2(SAVED, TARGET), "dup2");
+    CHECKED(close(SAVED), "close");
+    PREPARECONSOLE();
+  }
+  REDIRECTION(const REDIRECTION&) = delete;
+  REDIRECTION& operator=(const REDIRECTION&) = delete;
+  REDIRECTION(REDIRECTION&&) = delete;
+  REDIRECTION& operator=(REDIRECTION&&) = delete;
+
+ private:
+  int TARGET;
+  int SAVED;
+};
+
 // Runs WRITES with standard output going to a fresh temporary file and
 // returns every byte that they wrote.
 inline std::string CAPTUREOUTPUT(const std::function<void()>& WRITES) {
   std::fflush(stdout);
-  std::FILE* CAPTURE = std::tmpfile();
-  const int SAVED = dup(1);
-  dup2(fileno(CAPTURE), 1);
-  PREPARECONSOLE();
-  WRITES();
-  dup2(SAVED, 1);
-  close(SAVED);
-  PREPARECONSOLE();
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> CAPTURE(std::tmpfile(),
+                                                                std::fclose);
+  if (CAPTURE == nullptr) {
+    std::perror("tmpfile");
+    std::abort();
+  }
+  {
+    const REDIRECTION TOCAPTURE(fileno(CAPTURE.get()), 1);
+    WRITES();
+  }
   std::string WRITTEN;
-  std::rewind(CAPTURE);
-  for (int CHARACTER = std::fgetc(CAPTURE); CHARACTER != EOF;
-       CHARACTER = std::fgetc(CAPTURE)) {
+  std::rewind(CAPTURE.get());
+  for (int CHARACTER = std::fgetc(CAPTURE.get()); CHARACTER != EOF;
+       CHARACTER = std::fgetc(CAPTURE.get())) {
     WRITTEN.push_back(static_cast<char>(CHARACTER));
   }
-  std::fclose(CAPTURE);
   return WRITTEN;
 }
 
