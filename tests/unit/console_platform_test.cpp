@@ -1,6 +1,7 @@
-// How the console hands its lines to the system: one write per operation
-// for every line that fits LINECAPACITY, and the bytes exact at its edge;
-// and what it makes of what the system says: a failed read's code.
+// The console over a platform layer that records what it is handed: one
+// write per operation for every line that fits LINECAPACITY, and the bytes
+// exact at its edge; and what the console makes of what the platform says:
+// a failed read's code.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
