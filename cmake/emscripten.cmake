@@ -31,11 +31,6 @@ set(CMAKE_CXX_LINKER_LAUNCHER env ${QUIZ_EMSCRIPTEN_ENVIRONMENT})
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# The code small: the page carries it. The program's own frames stay as
-# quiz_frame_flags keeps them; the link optimises no further (see
-# packaging/web.cmake).
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os -g -DNDEBUG")
-
 # The tests run the build under node, through the launcher that the build
 # makes (build/web/progquiz).
 set(QUIZ_EMULATOR_PACKAGES nodejs)

@@ -11,6 +11,15 @@ if(NOT Python3_FOUND)
   quiz_missing("Python 3" python3 web)
 endif()
 
+# The code small, for the page carries it: -Os, after the build type's own
+# level. The quiz's own code, which a report's call chain names, at -O0,
+# where each call keeps a line of its own in the debug information: Asyncify
+# (binaryen 108) moves a call that stands inside an expression, such as
+# main's "if (ANSWEROPTION(...))", out of it, and the call keeps a line
+# only where it had one of its own. wasm-opt then optimises all of it.
+target_compile_options(quiz_build_flags INTERFACE -Os)
+target_compile_options(quiz_frame_flags INTERFACE -O0)
+
 # The linked module: a program of its own (STANDALONE_WASM), which the host
 # starts at _start, its memory free to grow. emscripten 3.1.6 links through
 # binaryen, which inlines at -O2 and -Os and so would fold the report's
@@ -29,11 +38,19 @@ set(WEB_MODULE ${PROJECT_BINARY_DIR}/progquiz.wasm)
 set(WEB_PAGE ${PROJECT_BINARY_DIR}/${WEB_NAME}.html)
 
 # A read that waits suspends the module by Asyncify, for the import fd_read
-# alone; -Os with every inlining limit at 0 keeps each call a call. The
-# debug information follows the code (-g).
+# alone, which only the functions on the way from _start to a read must
+# know: instrumented, a function is larger, and a call that it makes inside
+# an expression is moved out of it, where the debug information gives it
+# the line before (binaryen 108). The names are those of the name section,
+# a space and all; * stands for any text. -Os with every inlining limit at
+# 0 keeps each call a call. The debug information follows the code (-g).
+set(WEB_SUSPENDING _start __original_main __main_void main.1 main *PLAYGAME* ASKQUESTION*
+    READANSWER* "bool READLINE*" *FILLFROMINPUT* READINPUT* read)
+list(JOIN WEB_SUSPENDING , WEB_SUSPENDING)
 add_custom_command(OUTPUT ${WEB_DEBUG}
   COMMAND ${WASM_OPT_PROGRAM} $<TARGET_FILE:progquiz> -g --asyncify
           --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
+          "--pass-arg=asyncify-onlylist@${WEB_SUSPENDING}"
           -Os --always-inline-max-function-size=0 --flexible-inline-max-function-size=0
           --one-caller-inline-max-function-size=0 -o ${WEB_DEBUG}
   DEPENDS progquiz VERBATIM)
@@ -73,22 +90,21 @@ add_custom_command(OUTPUT ${WEB_PAGE}
           ${PROJECT_SOURCE_DIR}/web/host.js ${PROJECT_SOURCE_DIR}/web/page.js ${WEB_MODULE}
           ${XTERM}/lib/xterm.js ${XTERM}/css/xterm.css ${XTERM}/LICENSE VERBATIM)
 
-# The launcher runs the page's module under node; it and its host beside it.
-# Ninja knows the program's target by its name, progquiz, as a build step
-# of its own: the launcher of that name is made by a target that declares
-# no output, at every build.
-set(WEB_LAUNCHER ${PROJECT_BINARY_DIR}/progquiz)
-add_custom_target(weblauncher ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/host.js
-          ${PROJECT_BINARY_DIR}/host.js
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/launcher.js
-          ${WEB_LAUNCHER}
-  COMMAND chmod +x ${WEB_LAUNCHER}
-  DEPENDS ${WEB_MODULE} VERBATIM)
+# The launcher, progquiz, a script that runs the page's module under node
+# (launcher.js, with the host beside it).
+configure_file(web/progquiz.in progquiz @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+foreach(SCRIPT host launcher)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${SCRIPT}.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${SCRIPT}.js ${PROJECT_BINARY_DIR}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${SCRIPT}.js VERBATIM)
+endforeach()
 
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/SHA256SUMS
   COMMAND sh -c "sha256sum $0 $1 > SHA256SUMS" ${WEB_NAME}.html ${WEB_NAME}-debug.wasm
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   DEPENDS ${WEB_PAGE} ${WEB_DEBUG} VERBATIM)
 
-add_custom_target(web ALL DEPENDS ${WEB_PAGE} ${PROJECT_BINARY_DIR}/SHA256SUMS)
+add_custom_target(web ALL DEPENDS ${WEB_PAGE} ${PROJECT_BINARY_DIR}/SHA256SUMS
+                  ${PROJECT_BINARY_DIR}/host.js ${PROJECT_BINARY_DIR}/launcher.js)

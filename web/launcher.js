@@ -1,9 +1,14 @@
-#!/usr/bin/env node
 // progquiz's WebAssembly build under node, as a program of its own: the
 // module beside this script runs with the process's standard streams, its
 // arguments and its exit status, so that whatever runs progquiz can run
 // this build. Reads and writes go to descriptors 0, 1 and 2 as they are
 // (terminal, pipe, file), each a system call of its own.
+//
+//   node launcher.js PROGRAMNAME ARGUMENT...
+//
+// The script progquiz beside it runs it so, naming in
+// PROGQUIZ_CLOSED_STREAMS the descriptors that were closed before node
+// opened /dev/null in their place.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -15,9 +20,16 @@ function nap() {
   Atomics.wait(NAP, 0, 0, 1);
 }
 
+const CLOSED = new Set((process.env.PROGQUIZ_CLOSED_STREAMS || '').split(' ').filter(Boolean)
+  .map(Number));
+function closedStream() {
+  return Object.assign(new Error('closed descriptor'), {code: 'EBADF'});
+}
+
 // The next bytes of standard input: a read of the thread pool, which the
 // module awaits suspended.
 function read(count) {
+  if (CLOSED.has(0)) throw closedStream();
   const buffer = Buffer.alloc(count);
   return new Promise(function (resolve, reject) {
     (function attempt() {
@@ -31,6 +43,7 @@ function read(count) {
 }
 
 function write(fd, bytes) {
+  if (CLOSED.has(fd)) throw closedStream();
   for (;;) {
     try {
       return fs.writeSync(fd, bytes);
@@ -44,7 +57,7 @@ function write(fd, bytes) {
 const wasm = new WebAssembly.Module(fs.readFileSync(path.join(__dirname, 'progquiz.wasm')));
 HOST.run({
   module: wasm,
-  args: [process.argv[1]].concat(process.argv.slice(2)),
+  args: process.argv.slice(2),
   read: read,
   write: write,
 }).then(function (status) {
