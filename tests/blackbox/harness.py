@@ -1,6 +1,7 @@
 """Runs the built quiz as a separate process, as a test sees it."""
 
 import contextlib
+import errno
 import fcntl
 import functools
 import os
@@ -25,6 +26,7 @@ F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
 PROGRAM = None
 LAUNCHER = []
 WINDOWS = False
+WEB = False  # the WebAssembly build, under node
 LINE_BREAK = b"\n"
 SOURCE_LINES = True
 SANITIZED = False
@@ -98,10 +100,34 @@ def linux_facility(helper):
     return gated
 
 
+# The error numbers of WebAssembly's system interface (WASI), in order from
+# 0, by the names of POSIX's.
+WASI_ERRORS = (
+    "SUCCESS E2BIG EACCES EADDRINUSE EADDRNOTAVAIL EAFNOSUPPORT EAGAIN EALREADY EBADF EBADMSG"
+    " EBUSY ECANCELED ECHILD ECONNABORTED ECONNREFUSED ECONNRESET EDEADLK EDESTADDRREQ EDOM"
+    " EDQUOT EEXIST EFAULT EFBIG EHOSTUNREACH EIDRM EILSEQ EINPROGRESS EINTR EINVAL EIO"
+    " EISCONN EISDIR ELOOP EMFILE EMLINK EMSGSIZE EMULTIHOP ENAMETOOLONG ENETDOWN ENETRESET"
+    " ENETUNREACH ENFILE ENOBUFS ENODEV ENOENT ENOEXEC ENOLCK ENOLINK ENOMEM ENOMSG"
+    " ENOPROTOOPT ENOSPC ENOSYS ENOTCONN ENOTDIR ENOTEMPTY ENOTRECOVERABLE ENOTSOCK ENOTSUP"
+    " ENOTTY ENXIO EOVERFLOW EOWNERDEAD EPERM EPIPE EPROTO EPROTONOSUPPORT EPROTOTYPE ERANGE"
+    " EROFS ESPIPE ESRCH ESTALE ETIMEDOUT ETXTBSY EXDEV ENOTCAPABLE").split()
+
+
 def read_error_code(posix_errno):
-    """The code of a rejected read: the POSIX error number, or None for
-    whatever error Windows (or the emulator) gives."""
+    """The code of a rejected read: the POSIX error number, WASI's number of
+    that error for the WebAssembly build, or None for whatever error Windows
+    (or the emulator) gives."""
+    if WEB:
+        return WASI_ERRORS.index(errno.errorcode[posix_errno])
     return None if WINDOWS else posix_errno
+
+
+def called_at(address):
+    """The address of the call that a report's frame at ADDRESS names: a
+    return address less one, since it lies after its call; in the
+    WebAssembly build the address itself, since the engine's stack trace
+    names the place of the call."""
+    return address if WEB else address - 1
 
 
 def environment(sanitizer_option, **variables):

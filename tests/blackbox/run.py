@@ -56,8 +56,9 @@ def main():
     parser.add_argument("--program", required=True, help="the program to test")
     parser.add_argument("--launcher", default="",
                         help="command that runs the program, such as an emulator")
-    parser.add_argument("--target", choices=["posix", "windows"], default="posix",
-                        help="the platform the program was built for")
+    parser.add_argument("--target", choices=["posix", "windows", "web"], default="posix",
+                        help="the platform the program was built for (web: WebAssembly, run"
+                             " by its node launcher)")
     parser.add_argument("--no-source-lines", action="store_true",
                         help="the build's failure reports show addresses only")
     parser.add_argument("--no-debug-info", action="store_true",
@@ -83,6 +84,7 @@ def main():
     harness.PROGRAM = os.path.abspath(settings.program)
     harness.LAUNCHER = shlex.split(settings.launcher)
     harness.WINDOWS = settings.target == "windows"
+    harness.WEB = settings.target == "web"
     harness.LINE_BREAK = b"\r\n" if harness.WINDOWS else b"\n"
     harness.SOURCE_LINES = not settings.no_source_lines
     harness.ADDR2LINE = None if settings.no_debug_info else settings.addr2line

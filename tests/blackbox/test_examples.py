@@ -57,7 +57,7 @@ def source_lines(test, finished, code):
     if not harness.ADDR2LINE:
         test.skipTest("the build can tell no source lines")
     return [(number, path) for path, number in
-            resolve([int(frame["address"], 16) - 1 for frame in frames])]
+            resolve([harness.called_at(int(frame["address"], 16)) for frame in frames])]
 
 
 def first_line_failure():

@@ -51,7 +51,14 @@ class Faults(unittest.TestCase):
             self.skipTest("AddressSanitizer ends the process itself when memory runs out")
 
         with open("/dev/zero", "rb") as zeros:
-            finished = harness.limited({"as": 256 << 20}, stdin=zeros, stdout=subprocess.DEVNULL)
+            if harness.WEB:
+                # The module's memory is bounded by its own maximum, 2 GiB;
+                # node, which reserves more address space for itself, runs
+                # under no limit.
+                finished = run(stdin=zeros, stdout=subprocess.DEVNULL)
+            else:
+                finished = harness.limited({"as": 256 << 20}, stdin=zeros,
+                                           stdout=subprocess.DEVNULL)
         check_report(self, finished, 203)
 
     @harness.posix_only

@@ -62,8 +62,9 @@ def check_well_formed_report(test, finished, code):
 # which needs terabytes of address space for its shadow memory, nor wine,
 # whose own failures would be its own. Under qemu-user the address-space
 # limit is the emulator's own on the program.
-native_only = harness.needs(lambda: not (harness.SANITIZED or harness.WINDOWS),
-                            "the limits would bind the sanitizer or wine")
+native_only = harness.needs(lambda: not (harness.SANITIZED or harness.WINDOWS or harness.WEB),
+                            "the limits would bind the sanitizer, wine or node (which reserves"
+                            " more address space and stack for itself than they leave)")
 bounded_address_space = harness.needs(harness.address_space_bounded,
                                       "qemu-arm gives the emulated program all of the "
                                       "32-bit address space, whatever it is told")

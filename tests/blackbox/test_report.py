@@ -75,8 +75,8 @@ class Report(unittest.TestCase):
 def check_chain(test, finished, code, chain):
     """Expects the run to have ended with CODE and a report whose frames are
     the calls of CHAIN (the source file and the text of each call), by their
-    source lines where the build shows them and by their addresses, each less
-    one, where the build's addr2line can resolve them."""
+    source lines where the build shows them and by the addresses of their
+    calls (harness.called_at) where the build's addr2line can resolve them."""
     frames = check_report(test, finished, code)
     test.assertEqual(len(frames), len(chain), finished.stderr)
     matches = [FRAME.fullmatch(frame) for frame in frames]
@@ -86,7 +86,7 @@ def check_chain(test, finished, code, chain):
             test.assertIn(call, cited_line(path, int(match["line"])), match.group(0))
     if not harness.ADDR2LINE:
         return
-    resolved = resolve([int(match["address"], 16) - 1 for match in matches])
+    resolved = resolve([harness.called_at(int(match["address"], 16)) for match in matches])
     for match, (path, number), (expected_path, call) in zip(matches, resolved, chain):
         test.assertEqual(path, expected_path, match.group(0))
         test.assertIn(call, cited_line(path, number), match.group(0))
