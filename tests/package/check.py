@@ -653,7 +653,7 @@ def follow_readme(readme, place, frames):
 
 def made(directory):
     found = sorted(name for pattern in ("*.deb", "*.zip", "*.msi", "*.tar.*", "*.dsc",
-                                        "SHA256SUMS")
+                                        "*-web.html", "*-web-debug.wasm", "SHA256SUMS")
                    for name in glob.glob(os.path.join(directory, pattern)))
     if not found:
         raise Failure("nothing made in " + directory)
