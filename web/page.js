@@ -1,4 +1,5 @@
-// The page's own script: progquiz's module (PROGQUIZMODULE, in base64) run
+// The page's own script: progquiz's module (PROGQUIZMODULE, the Promise of
+// its compilation from the base64 that the page holds) run
 // by the host (PROGQUIZHOST) in a terminal of xterm.js, which the page
 // gives the line editing of a terminal in its canonical mode. Nothing is
 // fetched, sent or stored.
@@ -31,17 +32,26 @@
   terminal.open(document.getElementById('terminal'));
   var encoder = new TextEncoder();
 
-  var decoded = Uint8Array.from(atob(PROGQUIZMODULE), function (c) { return c.charCodeAt(0); });
-  var compiled = WebAssembly.compile(decoded);
+  var compiled = PROGQUIZMODULE;
 
-  // The terminal's size: 80 columns at any zoom, as many rows as fit.
+  // The terminal's size: its characters as large as the browser's zoom
+  // makes them, and as many columns and rows as fit (the text wraps at the
+  // last column), measured on a line of the terminal's font.
+  var FONTSIZE = 16;
+  var LINEHEIGHT = 1.2;
+  var ruler = document.createElement('span');
+  ruler.textContent = 'MMMMMMMMMM';
+  ruler.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-family:' +
+    terminal.options.fontFamily + ';font-size:' + FONTSIZE + 'px';
+  document.body.appendChild(ruler);
+  terminal.options.fontSize = FONTSIZE;
+  terminal.options.lineHeight = LINEHEIGHT;
   function fit() {
     var box = document.getElementById('terminal');
-    var width = box.clientWidth, height = box.clientHeight;
-    var size = Math.max(6, Math.min(24, Math.floor(width / 80 / 0.62)));
-    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
-    var rows = Math.max(5, Math.floor(height / (size * 1.2)));
-    if (rows !== terminal.rows) terminal.resize(80, rows);
+    var cell = ruler.getBoundingClientRect().width / 10 || FONTSIZE * 0.6;
+    var cols = Math.max(20, Math.floor((box.clientWidth - 8) / cell));
+    var rows = Math.max(5, Math.floor((box.clientHeight - 8) / (FONTSIZE * LINEHEIGHT)));
+    if (cols !== terminal.cols || rows !== terminal.rows) terminal.resize(cols, rows);
   }
   window.addEventListener('resize', fit);
 
