@@ -4,9 +4,11 @@ lines that a real report names, the Windows README's example is this
 build's own report and source line, and every text sends a report where one
 can go."""
 
+import errno
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 
 import harness
@@ -222,3 +224,62 @@ class ReportRoute(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+web = harness.needs(lambda: harness.WEB, "the WebAssembly build only")
+
+
+class WebTexts(unittest.TestCase):
+    """What the README and the manual page tell of the WebAssembly build:
+    its error numbers, and the lookup of a report's lines with its debug
+    file."""
+
+    @web
+    @needs_texts
+    def test_the_error_numbers_told_are_the_build_s(self):
+        readme = read(os.path.join(SOURCE_ROOT, "README.md"))
+        manual = read(os.path.join(harness.TEXTS, "doc", "progquiz.6"))
+        told = {
+            "README.md": re.search(r"(\d+) \(`EBADF`\) for a\s+closed standard input, (\d+)"
+                                   r" \(`EISDIR`\) for a directory, (\d+) \(`EIO`\)", readme),
+            "the manual page": re.search(r"(\d+) \(EBADF\) for a closed standard\s+input, (\d+)"
+                                         r" \(EISDIR\) for a directory, and that of EIO, (\d+),",
+                                         manual),
+        }
+        closed = run(preexec_fn=lambda: os.close(0), stdin=None)
+        with tempfile.TemporaryDirectory() as folder:
+            directory = os.open(folder, os.O_RDONLY)
+            try:
+                on_directory = run(stdin=directory)
+            finally:
+                os.close(directory)
+        for name, numbers in told.items():
+            with self.subTest(text=name):
+                self.assertIsNotNone(numbers, "the WASI error numbers are told")
+                bad, directory_read, io = map(int, numbers.groups())
+                check_report(self, closed, bad)
+                check_report(self, on_directory, directory_read)
+                # A read that tells no code of its own, which only the fault
+                # library could make, takes WASI's EIO.
+                self.assertEqual(io, harness.read_error_code(errno.EIO))
+
+    @web
+    def test_the_readme_s_lookup_names_the_lines_of_a_real_report(self):
+        readme = read(os.path.join(SOURCE_ROOT, "README.md"))
+        lookup = re.search(r"`web/wasmfile\.py -e\s+(\S+) ADDRESS\.\.\.`", readme)
+        self.assertIsNotNone(lookup, "the README tells how to name a report's lines")
+        self.assertEqual(os.path.basename(lookup[1]), os.path.basename(harness.DEBUG_FILE))
+        finished, due = harness.fail_output_at(game(), question_lines(1)[0])
+        self.assertEqual(finished.stdout, due)
+        addresses = [FRAME.match(frame.decode())["address"]
+                     for frame in check_report(self, finished, 101)]
+        # As the README gives it: the report's addresses as they stand.
+        looked_up = subprocess.run([os.path.join(SOURCE_ROOT, "web", "wasmfile.py"), "-e",
+                                    harness.DEBUG_FILE] + addresses,
+                                   check=True, capture_output=True, text=True).stdout
+        calls = ["WRITELINE(ASKED.PROMPT);", "SHOWQUESTION(ASKED);", "ASKQUESTION(ASKED);",
+                 "PLAYGAME();"]
+        places = [place.rpartition(":") for place in looked_up.splitlines()]
+        self.assertEqual(len(places), len(calls), looked_up)
+        for (path, _, number), call in zip(places, calls):
+            self.assertIn(call, cited_line(path, int(number)), looked_up)
