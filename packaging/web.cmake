@@ -21,7 +21,10 @@ target_compile_options(quiz_build_flags INTERFACE -Os)
 target_compile_options(quiz_frame_flags INTERFACE -O0)
 
 # The linked module: a program of its own (STANDALONE_WASM), which the host
-# starts at _start, its memory free to grow. emscripten 3.1.6 links through
+# starts at _start, its memory free to grow. The host is web/host.js, not
+# emscripten's JavaScript, which in 3.1.6 cannot load a module file of its
+# own under node 20 and, once a read has suspended the module, loses main's
+# return value and never ends the run. emscripten 3.1.6 links through
 # binaryen, which inlines at -O2 and -Os and so would fold the report's
 # call chain into one frame: the link stays at -O1, where binaryen does not
 # run, and wasm-opt optimises below, with no inlining.
@@ -83,10 +86,12 @@ add_custom_command(OUTPUT ${XTERM}/lib/xterm.js ${XTERM}/css/xterm.css ${XTERM}/
 
 add_custom_command(OUTPUT ${WEB_PAGE}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/makepage.py
-          ${PROJECT_SOURCE_DIR}/web/page.html ${WEB_PAGE} progquiz ${WEB_MODULE}
+          ${PROJECT_SOURCE_DIR}/web/page.html ${WEB_PAGE} progquiz
+          ${PROJECT_SOURCE_DIR}/LICENSE ${WEB_MODULE}
           ${PROJECT_SOURCE_DIR}/web/host.js ${PROJECT_SOURCE_DIR}/web/page.js
           ${XTERM}/lib/xterm.js ${XTERM}/css/xterm.css ${XTERM}/LICENSE ${XTERM_VERSION}
   DEPENDS ${PROJECT_SOURCE_DIR}/web/makepage.py ${PROJECT_SOURCE_DIR}/web/page.html
+          ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/web/host.js ${PROJECT_SOURCE_DIR}/web/page.js ${WEB_MODULE}
           ${XTERM}/lib/xterm.js ${XTERM}/css/xterm.css ${XTERM}/LICENSE VERBATIM)
 

@@ -2,9 +2,9 @@
 """Makes the page of progquiz's WebAssembly build: one HTML file with all
 that it needs inlined, and nothing fetched.
 
-  makepage.py TEMPLATE OUT TITLE MODULE HOST PAGE XTERM XTERMCSS XTERMLICENCE XTERMVERSION
+  makepage.py TEMPLATE OUT TITLE LICENCE MODULE HOST PAGE XTERM XTERMCSS XTERMLICENCE XTERMVERSION
 
-TEMPLATE: web/page.html; MODULE: the module file, inlined in base64; HOST
+TEMPLATE: web/page.html; LICENCE: progquiz's own; MODULE: the module file, inlined in base64; HOST
 and PAGE: the host (web/host.js) and the page's own script (web/page.js);
 XTERM, XTERMCSS, XTERMLICENCE: xterm.js's script, style sheet and licence,
 of the version XTERMVERSION.
@@ -29,13 +29,15 @@ def script(text, name):
 
 
 def main(arguments):
-    if len(arguments) != 10:
+    if len(arguments) != 11:
         sys.exit(__doc__)
-    template, out, title, module, host, page, xterm, xtermcss, licence, version = arguments
+    (template, out, title, own_licence, module, host, page, xterm, xtermcss, licence,
+     version) = arguments
     with open(module, "rb") as wasm:
         encoded = base64.b64encode(wasm.read()).decode()
-    notice = "The terminal is xterm.js %s (https://github.com/xtermjs/xterm.js), under this licence:\n\n%s" % (
-        version, read(licence).strip())
+    notice = ("%s\n\n%s\n\nThe terminal is xterm.js %s (https://github.com/xtermjs/xterm.js),"
+              " under this licence:\n\n%s" % (title, read(own_licence).strip(), version,
+                                               read(licence).strip()))
     if "-->" in notice:
         raise SystemExit("the licence holds -->, which would end its comment early")
     parts = {
