@@ -4,8 +4,6 @@
   wasmfile.py strip DEBUG OUT      OUT is DEBUG without its custom sections
                                    (debug information, names), its code
                                    where DEBUG has it
-  wasmfile.py codestart FILE       the offset in FILE at which the code
-                                   section's contents start, in hexadecimal
   wasmfile.py -e FILE ADDRESS...
                                    the source path and line (PATH:LINE) of
                                    each ADDRESS, an offset in the module
@@ -14,12 +12,13 @@
                                    llvm-dwarfdump; ??:0 where none is known
 
 A report's addresses are offsets in the page's module file; DWARF's, in
-the code section's contents. wasm-ld 14 (emscripten 3.1.6) leaves the DWARF
-of the code that it discards (unused functions, the copies of a template
-function that other files hold too) at small addresses over the program's
-own code, where llvm-symbolizer-14 then finds the wrong compilation unit:
--e takes, of the line sequences that hold an address, the one that
-starts where the address's function does.
+the code section's contents. llvm-symbolizer-14 finds an address's
+compilation unit by the address ranges of the units, where wasm-ld 14
+(emscripten 3.1.6) leaves the code that it discards (unused functions, the
+copies of a template function that other files hold too) at small
+addresses, over the program's own code, and so takes the wrong unit; the
+line table, which wasm-opt wrote anew for the code that it kept, holds the
+program's code alone, and -e reads that.
 """
 
 import os
@@ -60,19 +59,6 @@ def code_section(data):
         if kind == CODE:
             return contents, end
     raise SystemExit("no code section")
-
-
-def function_starts(data):
-    """The offsets, in the code section's contents, of each function's body
-    (after its size), as DWARF names them."""
-    contents, end = code_section(data)
-    count, at = leb(data, contents)
-    starts = []
-    for _ in range(count):
-        size, body = leb(data, at)
-        starts.append(body - contents)
-        at = body + size
-    return starts
 
 
 def strip(debug, out):
@@ -133,15 +119,13 @@ def lines(path, addresses):
     with open(path, "rb") as module:
         data = module.read()
     code_start, _ = code_section(data)
-    starts = function_starts(data)
     sequences = line_tables(path)
     places = []
     for address in addresses:
         offset = address - code_start
-        function = max((start for start in starts if start <= offset), default=None)
         place = "??:0"
         for start, end, rows, files in sequences:
-            if start == function and start <= offset < end:
+            if start <= offset < end:
                 row = max((row for row in rows if row[0] <= offset), key=lambda row: row[0])
                 place = "%s:%d" % (files.get(row[2], "??"), row[1])
                 break
@@ -152,9 +136,6 @@ def lines(path, addresses):
 def main(arguments):
     if arguments[:1] == ["strip"] and len(arguments) == 3:
         strip(arguments[1], arguments[2])
-    elif arguments[:1] == ["codestart"] and len(arguments) == 2:
-        with open(arguments[1], "rb") as module:
-            print("0x%x" % code_section(module.read())[0])
     elif arguments[:1] == ["-e"] and len(arguments) >= 2:
         # As binutils' addr2line takes them.
         for place in lines(arguments[1], [int(address, 16) for address in arguments[2:]]):
