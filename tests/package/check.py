@@ -31,6 +31,12 @@
                           failure report read as README.txt says, replaced
                           by a later version and removed silently, leaving
                           nothing behind
+  check.py web DIR        the WebAssembly build in DIR: its SHA256SUMS of
+                          the page and the debug file; the page holds the
+                          module that the node launcher runs, byte for
+                          byte, and that module is the debug file less its
+                          custom sections, every other section where the
+                          debug file has it
   check.py same DIR DIR   what two builds made is byte-identical
   check.py install DIR BINDIR MANDIR DOCDIR
                           the README's lines that install the build in DIR
@@ -43,6 +49,7 @@ run the harness's check_dialogue and check_report, and run.py's modules, on
 the installed or unzipped program.
 """
 
+import base64
 import calendar
 import contextlib
 import glob
@@ -649,6 +656,31 @@ def follow_readme(readme, place, frames):
             expect(printed.startswith(said), "gdb in %s says %s" % (place, said), printed)
 
 
+# The WebAssembly build.
+
+def check_web(directory):
+    sys.path.insert(0, os.path.join(SOURCE_ROOT, "web"))
+    import wasmfile
+    [page] = glob.glob(os.path.join(directory, "progquiz-*-web.html"))
+    [debug] = glob.glob(os.path.join(directory, "progquiz-*-web-debug.wasm"))
+    expect_sums(directory, [page, debug])
+    with open(os.path.join(directory, "progquiz.wasm"), "rb") as module:
+        launched = module.read()
+    with open(page, encoding="utf-8") as html:
+        inlined = re.findall(r'atob\("([A-Za-z0-9+/=]*)"\)', html.read())
+    expect(len(inlined) == 1 and base64.b64decode(inlined[0]) == launched,
+           "the page holds the module that the launcher runs, byte for byte")
+    with open(debug, "rb") as module:
+        debugged = module.read()
+    sections = list(wasmfile.sections(debugged))
+    kept = [(start, end) for kind, start, _, end in sections if kind != wasmfile.CUSTOM]
+    expect(any(kind == wasmfile.CUSTOM for kind, _, _, _ in sections)
+           and all(debugged[start:end] == launched[start:end] for start, end in kept)
+           and len(launched) == kept[-1][1],
+           "the module is the debug file less its custom sections, its code where the"
+           " debug file has it")
+
+
 # Two builds.
 
 def made(directory):
@@ -950,7 +982,8 @@ def check_msi(directory):
 def main(arguments):
     checks = {"dist": (check_dist, 1), "deb": (check_deb, 1),
               "autopkgtest": (check_autopkgtest, 1), "zip": (check_zip, 1),
-              "msi": (check_msi, 1), "same": (check_same, 2), "install": (check_install, 4)}
+              "msi": (check_msi, 1), "web": (check_web, 1), "same": (check_same, 2),
+              "install": (check_install, 4)}
     if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2
