@@ -16,9 +16,10 @@
 //                                output: the bytes of standard output so far,
 //                                errors: those of standard error,
 //                                restart(): starts again}
-// Keys: Enter hands the line over, Backspace takes back a character of it,
-// Ctrl+D at the start of a line ends the input (elsewhere it hands over the
-// line so far), Ctrl+C ends the run; once it has ended, Enter starts again.
+// Keys: Enter hands the line over, Backspace takes back a character of it
+// and Ctrl+U all of it, Ctrl+D at the start of a line ends the input
+// (elsewhere it hands over the line so far), Ctrl+C ends the run; once it
+// has ended, Enter starts again. Other control keys are no part of a line.
 'use strict';
 (function () {
   var TITLE = document.title;
@@ -149,6 +150,10 @@
           } else {
             handOver(null);
           }
+        } else if (c === '\x15') {
+          // Ctrl+U takes back the whole line.
+          terminal.write('\b \b'.repeat(Array.from(state.line).length));
+          state.line = '';
         } else if (c === '\x03') {
           terminal.write('^C\r\n');
           finish(INTERRUPTED);
@@ -156,7 +161,7 @@
           // A key's escape sequence (arrows and the like): not part of a line.
           var sequence = /^\x1b(\[[0-9;?]*[ -\/]*[@-~]|O.|.)?/.exec(data.slice(i));
           i += sequence[0].length - 1;
-        } else if (c >= ' ') {
+        } else if (c >= ' ' || c === '\t') {
           state.line += c;
           terminal.write(c);
         }
