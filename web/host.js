@@ -11,8 +11,10 @@
 // Promise of one; it throws (or the Promise fails) with an error whose code
 // is a POSIX error name ("EISDIR") when the read is rejected. write(fd,
 // bytes): hands bytes to descriptor 1 or 2, returns how many it took, and
-// throws as read does. The Promise that run returns is fulfilled with the
-// exit status when the program ends, and fails when the module traps.
+// throws as read does; the bytes are the module's memory, valid during the
+// call alone, and a writer that keeps them keeps a copy. The Promise that
+// run returns is fulfilled with the exit status when the program ends, and
+// fails when the module traps.
 //
 // A read that waits suspends the module by Asyncify, which the build applies
 // to it for the import fd_read: the stack of WebAssembly frames is unwound
@@ -44,6 +46,10 @@ var PROGQUIZHOST = (function () {
   // The end of the run: proc_exit throws it out of the module.
   function Exit(status) { this.status = status; }
 
+  // The frames of the host's own above the module's in a stack trace that
+  // an import makes: the import and wasmFrames.
+  var HOSTFRAMES = 2;
+
   // Asyncify's states (asyncify_get_state) and the room of a suspended stack.
   var REWINDING = 2;
   var ASYNCIFYROOM = 16384;
@@ -55,8 +61,14 @@ var PROGQUIZHOST = (function () {
     var encoder = new TextEncoder();
     var args = options.args.map(function (arg) { return encoder.encode(arg + '\0'); });
 
+    // The module's memory, and a view of it as 32-bit words, made again
+    // only when the memory has grown (and its buffer with it).
+    var wordsView = null;
     function memory() { return instance.exports.memory.buffer; }
-    function words() { return new Uint32Array(memory()); }
+    function words() {
+      if (!wordsView || wordsView.buffer !== memory()) wordsView = new Uint32Array(memory());
+      return wordsView;
+    }
 
     // The spans of an iovec list, as [address, length] pairs.
     function spans(iovs, count) {
@@ -104,14 +116,18 @@ var PROGQUIZHOST = (function () {
 
     function fd_write(fd, iovs, count, result) {
       if (fd !== 1 && fd !== 2) return EBADF;
-      var bytes = [];
-      spans(iovs, count).forEach(function (span) {
-        bytes.push(new Uint8Array(memory(), span[0], span[1]));
-      });
-      var all = bytes.length === 1 ? bytes[0] : concatenate(bytes);
+      var all;
+      if (count === 1) {
+        var w = words();
+        all = new Uint8Array(memory(), w[iovs >> 2], w[(iovs >> 2) + 1]);
+      } else {
+        all = concatenate(spans(iovs, count).map(function (span) {
+          return new Uint8Array(memory(), span[0], span[1]);
+        }));
+      }
       var taken;
       try {
-        taken = all.length === 0 ? 0 : options.write(fd, all.slice());
+        taken = all.length === 0 ? 0 : options.write(fd, all);
       } catch (failure) {
         return errorNumber(failure);
       }
@@ -127,11 +143,12 @@ var PROGQUIZHOST = (function () {
     }
 
     // The WebAssembly frames of the stack under way, innermost first, as
-    // [function index, byte offset in the module] pairs: V8 and SpiderMonkey
-    // both name a frame "wasm-function[INDEX]:0xOFFSET".
-    function wasmFrames() {
+    // [function index, byte offset in the module] pairs, of the innermost
+    // DEPTH frames, the host's own among them: V8 and SpiderMonkey both name
+    // a frame "wasm-function[INDEX]:0xOFFSET".
+    function wasmFrames(depth) {
       var limit = Error.stackTraceLimit;
-      Error.stackTraceLimit = 200;
+      Error.stackTraceLimit = depth;
       var stack = String(new Error().stack);
       Error.stackTraceLimit = limit;
       var frames = [];
@@ -143,7 +160,7 @@ var PROGQUIZHOST = (function () {
     }
 
     function stackframes(buffer, capacity) {
-      var frames = wasmFrames().slice(0, capacity);
+      var frames = wasmFrames(capacity + HOSTFRAMES).slice(0, capacity);
       var w = words();
       frames.forEach(function (frame, i) {
         w[(buffer >> 2) + 2 * i] = frame[0];
@@ -162,7 +179,9 @@ var PROGQUIZHOST = (function () {
     // __builtin_return_address(LEVEL): the place of the call under way in
     // the caller LEVEL + 1 frames out from the function that asks.
     function emscripten_return_address(level) {
-      var frames = wasmFrames();
+      // Each console operation asks for its caller's place, failing or not:
+      // a stack trace of only the frames needed is far cheaper to make.
+      var frames = wasmFrames(level + 2 + HOSTFRAMES);
       return level + 1 < frames.length ? frames[level + 1][1] : 0;
     }
 

@@ -112,6 +112,9 @@
 
     function write(fd, bytes) {
       if (state.ended) return bytes.length;
+      // The terminal parses what it is given later: a copy, for the bytes
+      // are the module's memory.
+      bytes = bytes.slice();
       if (fd === 1) {
         state.output = append(state.output, bytes);
         window.PROGQUIZPAGE.output = state.output;
