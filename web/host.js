@@ -3,7 +3,7 @@
 // the module imports, over the streams that a caller hands it, and gives the
 // module the engine's stack trace for a failure report.
 //
-//   PROGQUIZHOST.run({module, args, read, write, exit}) -> Promise of the exit status
+//   PROGQUIZHOST.run({module, args, read, write}) -> Promise of the exit status
 //
 // module: the compiled WebAssembly.Module. args: the command line, the
 // program's name first. read(count): the next bytes of standard input, at
@@ -18,8 +18,9 @@
 //
 // A read that waits suspends the module by Asyncify, which the build applies
 // to it for the import fd_read: the stack of WebAssembly frames is unwound
-// into ASYNCIFYDATA, the read awaited, and the stack rewound by calling
-// _start again, which returns to the same read with its bytes.
+// into memory that the host takes from the module's allocator at the start,
+// the read awaited, and the stack rewound by calling _start again, which
+// returns to the same read with its bytes.
 'use strict';
 var PROGQUIZHOST = (function () {
   // WASI's error numbers, in order from 0.
