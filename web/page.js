@@ -68,20 +68,25 @@
       queued: [],      // lines handed over, as byte arrays, or null for the end of input
       waiting: null,   // the read that waits: {count, resolve}
       ended: false,
-      output: new Uint8Array(0),
-      errors: new Uint8Array(0),
+      written: {1: [], 2: []},  // the bytes of each write, by descriptor
     };
     run = state;
-    window.PROGQUIZPAGE = {terminal: terminal, output: state.output, errors: state.errors,
-                           restart: restart};
-    body.dataset.state = 'running';
-
-    function append(old, bytes) {
-      var all = new Uint8Array(old.length + bytes.length);
-      all.set(old);
-      all.set(bytes, old.length);
-      return all;
+    // What the run has written to a descriptor, joined when it is asked for:
+    // joined at every write, a long session's output would be copied anew
+    // for each of its lines.
+    function joined(fd) {
+      var parts = state.written[fd];
+      if (parts.length > 1) {
+        var all = new Uint8Array(parts.reduce(function (sum, part) { return sum + part.length; }, 0));
+        parts.reduce(function (at, part) { all.set(part, at); return at + part.length; }, 0);
+        state.written[fd] = parts = [all];
+      }
+      return parts.length ? parts[0] : new Uint8Array(0);
     }
+    window.PROGQUIZPAGE = {terminal: terminal, restart: restart};
+    Object.defineProperty(window.PROGQUIZPAGE, 'output', {get: function () { return joined(1); }});
+    Object.defineProperty(window.PROGQUIZPAGE, 'errors', {get: function () { return joined(2); }});
+    body.dataset.state = 'running';
 
     // Takes at most COUNT bytes from the lines handed over; an empty array
     // at the end of input, which it leaves queued for the reads after.
@@ -115,14 +120,11 @@
       // The terminal parses what it is given later: a copy, for the bytes
       // are the module's memory.
       bytes = bytes.slice();
+      state.written[fd].push(bytes);
       if (fd === 1) {
-        state.output = append(state.output, bytes);
-        window.PROGQUIZPAGE.output = state.output;
         terminal.write(bytes);
       } else {
         // The failure report, in red.
-        state.errors = append(state.errors, bytes);
-        window.PROGQUIZPAGE.errors = state.errors;
         terminal.write('\x1b[1;31m');
         terminal.write(bytes);
         terminal.write('\x1b[0m');
