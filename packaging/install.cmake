@@ -112,7 +112,11 @@ if(WIN32)
   set(CPACK_QUIZ_MSI ${QUIZ_MSI})
   include(CPack)
 else()
-  install(TARGETS progquiz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The WebAssembly build's program is its page (packaging/web.cmake),
+  # opened or put on a web server as it is: it installs no program file.
+  if(NOT EMSCRIPTEN)
+    install(TARGETS progquiz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
   # The manual page, dated by the release.
   configure_file(doc/progquiz.6.in doc/progquiz.6 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/doc/progquiz.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
