@@ -239,12 +239,16 @@ class WebTexts(unittest.TestCase):
     def test_the_error_numbers_told_are_the_build_s(self):
         readme = read(os.path.join(SOURCE_ROOT, "README.md"))
         manual = read(os.path.join(harness.TEXTS, "doc", "progquiz.6"))
+        def told_in(text, pattern):
+            # The words of PATTERN, wherever the text's lines break.
+            return re.search(r"\s+".join(pattern.split()), text)
+
         told = {
-            "README.md": re.search(r"(\d+) \(`EBADF`\) for a\s+closed standard input, (\d+)"
-                                   r" \(`EISDIR`\) for a directory, (\d+) \(`EIO`\)", readme),
-            "the manual page": re.search(r"(\d+) \(EBADF\) for a closed standard\s+input, (\d+)"
-                                         r" \(EISDIR\) for a directory, and that of EIO, (\d+),",
-                                         manual),
+            "README.md": told_in(readme, r"(\d+) \(`EBADF`\) for a closed standard input,"
+                                         r" (\d+) \(`EISDIR`\) for a directory, (\d+) \(`EIO`\)"),
+            "the manual page": told_in(manual, r"(\d+) \(EBADF\) for a closed standard input,"
+                                               r" (\d+) \(EISDIR\) for a directory, and that of"
+                                               r" EIO, (\d+),"),
         }
         closed = run(preexec_fn=lambda: os.close(0), stdin=None)
         with tempfile.TemporaryDirectory() as folder:
@@ -266,7 +270,7 @@ class WebTexts(unittest.TestCase):
     @web
     def test_the_readme_s_lookup_names_the_lines_of_a_real_report(self):
         readme = read(os.path.join(SOURCE_ROOT, "README.md"))
-        lookup = re.search(r"`web/wasmfile\.py -e\s+(\S+) ADDRESS\.\.\.`", readme)
+        lookup = re.search(r"`web/wasmfile\.py\s+-e\s+(\S+)\s+ADDRESS\.\.\.`", readme)
         self.assertIsNotNone(lookup, "the README tells how to name a report's lines")
         self.assertEqual(os.path.basename(lookup[1]), os.path.basename(harness.DEBUG_FILE))
         finished, due = harness.fail_output_at(game(), question_lines(1)[0])
