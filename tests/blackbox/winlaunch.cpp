@@ -42,6 +42,7 @@
 //                   page, then runs the program on the console
 #include <windows.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -244,19 +245,37 @@ HANDLE RUNTHREAD(LPTHREAD_START_ROUTINE ROUTINE, void* STATE) {
   return THREAD;
 }
 
+// A MODE of the command line: the procedure that starts the program so, and
+// how.
+struct LAUNCHMODE {
+  std::string_view NAME;
+  DWORD (*RUN)(const std::wstring& COMMAND, const LAUNCHMODE& MODE);
+  // A message of no bytes goes before each line of input.
+  bool EMPTYMESSAGES = false;
+  // Once the program has read every message, the server end of its input
+  // disconnects instead of closing.
+  bool DISCONNECT = false;
+  // The program's end of its pipe may only read, or write, data: not the
+  // pipe's attributes.
+  bool DATAONLY = false;
+  // The ends of the overlapped pipes are associated with a completion port.
+  bool WATCHPORT = false;
+  // The launcher reads the program's output all the while it runs.
+  bool READING = false;
+};
+
 // The program on a message-mode pipe as its input, with the launcher's
-// output and error; its end may only read data when DATAONLY is set.
-DWORD RUNONMESSAGES(const std::wstring& COMMAND, bool EMPTYMESSAGES,
-                    bool DISCONNECT, bool DATAONLY = false) {
+// output and error.
+DWORD RUNONMESSAGES(const std::wstring& COMMAND, const LAUNCHMODE& MODE) {
   PIPEENDS INPUTPIPE = MESSAGEINPUT(0);
-  if (DATAONLY) {
+  if (MODE.DATAONLY) {
     INPUTPIPE.CLIENT =
         RESTRICTED(INPUTPIPE.CLIENT, FILE_READ_DATA | SYNCHRONIZE);
   }
   FEEDING FED{.SERVER = INPUTPIPE.SERVER,
               .LINES = SPLITLINES(READSTANDARDINPUT()),
-              .EMPTYMESSAGES = EMPTYMESSAGES,
-              .DISCONNECT = DISCONNECT};
+              .EMPTYMESSAGES = MODE.EMPTYMESSAGES,
+              .DISCONNECT = MODE.DISCONNECT};
   HANDLE PROCESS = LAUNCH(COMMAND, INPUTPIPE.CLIENT,
                           INHERITABLE(GetStdHandle(STD_OUTPUT_HANDLE)),
                           INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
@@ -274,13 +293,13 @@ constexpr DWORD COMPLETIONQUEUED = 121;
 // The program with the client ends of two pipes, opened for overlapped I/O,
 // as its input and output; with WATCHPORT, both ends are associated with a
 // completion port, which must receive nothing.
-DWORD RUNOVERLAPPED(const std::wstring& COMMAND, bool WATCHPORT) {
+DWORD RUNOVERLAPPED(const std::wstring& COMMAND, const LAUNCHMODE& MODE) {
   const PIPEENDS INPUTPIPE = MESSAGEINPUT(FILE_FLAG_OVERLAPPED);
   const PIPEENDS OUTPUTPIPE = MAKEPIPE(
       L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 0, 65536,
       GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_FLAG_OVERLAPPED);
   HANDLE PORT = nullptr;
-  if (WATCHPORT) {
+  if (MODE.WATCHPORT) {
     PORT = CreateIoCompletionPort(INPUTPIPE.CLIENT, nullptr, 1, 0);
     if (PORT == nullptr ||
         CreateIoCompletionPort(OUTPUTPIPE.CLIENT, PORT, 2, 0) == nullptr) {
@@ -315,9 +334,8 @@ DWORD RUNOVERLAPPED(const std::wstring& COMMAND, bool WATCHPORT) {
 
 // The program with the launcher's input and, as its output, a PIPE_NOWAIT
 // message pipe that holds 16 bytes, which nothing reads while it runs unless
-// READING is set; its end may only write data when DATAONLY is set.
-DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY,
-                      bool READING) {
+// READING is set.
+DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, const LAUNCHMODE& MODE) {
   PIPEENDS OUTPUTPIPE =
       MAKEPIPE(L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_WAIT, 0,
                16, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0);
@@ -326,7 +344,7 @@ DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY,
       FALSE) {
     GIVEUP("SetNamedPipeHandleState");
   }
-  if (DATAONLY) {
+  if (MODE.DATAONLY) {
     OUTPUTPIPE.CLIENT =
         RESTRICTED(OUTPUTPIPE.CLIENT, FILE_WRITE_DATA | SYNCHRONIZE);
   }
@@ -334,10 +352,10 @@ DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, bool DATAONLY,
       LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
              OUTPUTPIPE.CLIENT, INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
   CloseHandle(OUTPUTPIPE.CLIENT);
-  HANDLE PASSER =
-      READING ? RUNTHREAD(PASSON, OUTPUTPIPE.SERVER) : INVALID_HANDLE_VALUE;
+  HANDLE PASSER = MODE.READING ? RUNTHREAD(PASSON, OUTPUTPIPE.SERVER)
+                               : INVALID_HANDLE_VALUE;
   const DWORD STATUS = FINISH(PROCESS);
-  if (READING) {
+  if (MODE.READING) {
     JOIN(PASSER);
   } else {
     PASSON(OUTPUTPIPE.SERVER);
@@ -386,7 +404,8 @@ constexpr std::string_view SKIPPEDLINE = "x\n";
 
 // The program with a disk file opened for overlapped I/O as its input: the
 // launcher's input after SKIPPEDLINE, and the handle's position past that.
-DWORD RUNONOVERLAPPEDFILEINPUT(const std::wstring& COMMAND) {
+DWORD RUNONOVERLAPPEDFILEINPUT(const std::wstring& COMMAND,
+                               const LAUNCHMODE& /*MODE*/) {
   const std::wstring NAME = TEMPORARYFILE(L"input");
   const std::string CONTENT = std::string(SKIPPEDLINE) + READSTANDARDINPUT();
   HANDLE WRITER = CreateFileW(NAME.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -414,7 +433,8 @@ DWORD RUNONOVERLAPPEDFILEINPUT(const std::wstring& COMMAND) {
 
 // The program with a new disk file opened for overlapped I/O as its output;
 // what it holds then goes to the launcher's own output.
-DWORD RUNONOVERLAPPEDFILEOUTPUT(const std::wstring& COMMAND) {
+DWORD RUNONOVERLAPPEDFILEOUTPUT(const std::wstring& COMMAND,
+                                const LAUNCHMODE& /*MODE*/) {
   const std::wstring NAME = TEMPORARYFILE(L"output");
   HANDLE OUTPUTFILE = OPENOVERLAPPED(NAME, GENERIC_WRITE, CREATE_ALWAYS);
   const DWORD STATUS =
@@ -462,7 +482,8 @@ DWORD PROBECONSOLE() {
 
 // The program on the console, whose input code page is now the ANSI code
 // page.
-DWORD RUNONANSICONSOLE(const std::wstring& COMMAND) {
+DWORD RUNONANSICONSOLE(const std::wstring& COMMAND,
+                       const LAUNCHMODE& /*MODE*/) {
   if (SetConsoleCP(GetACP()) == FALSE) {
     GIVEUP("SetConsoleCP");
   }
@@ -471,6 +492,32 @@ DWORD RUNONANSICONSOLE(const std::wstring& COMMAND) {
                        INHERITABLE(GetStdHandle(STD_OUTPUT_HANDLE)),
                        INHERITABLE(GetStdHandle(STD_ERROR_HANDLE))));
 }
+
+// Every MODE but console-probe.
+const std::array MODES{
+    LAUNCHMODE{.NAME = "messages", .RUN = &RUNONMESSAGES},
+    LAUNCHMODE{
+        .NAME = "empty-messages", .RUN = &RUNONMESSAGES, .EMPTYMESSAGES = true},
+    LAUNCHMODE{.NAME = "disconnect", .RUN = &RUNONMESSAGES, .DISCONNECT = true},
+    LAUNCHMODE{.NAME = "read-data-only",
+               .RUN = &RUNONMESSAGES,
+               .EMPTYMESSAGES = true,
+               .DATAONLY = true},
+    LAUNCHMODE{.NAME = "overlapped", .RUN = &RUNOVERLAPPED},
+    LAUNCHMODE{
+        .NAME = "completion-port", .RUN = &RUNOVERLAPPED, .WATCHPORT = true},
+    LAUNCHMODE{.NAME = "nowait-output", .RUN = &RUNNOWAITOUTPUT},
+    LAUNCHMODE{
+        .NAME = "nowait-output-read", .RUN = &RUNNOWAITOUTPUT, .READING = true},
+    LAUNCHMODE{.NAME = "write-data-only-nowait-output",
+               .RUN = &RUNNOWAITOUTPUT,
+               .DATAONLY = true},
+    LAUNCHMODE{.NAME = "overlapped-file-input",
+               .RUN = &RUNONOVERLAPPEDFILEINPUT},
+    LAUNCHMODE{.NAME = "overlapped-file-output",
+               .RUN = &RUNONOVERLAPPEDFILEOUTPUT},
+    LAUNCHMODE{.NAME = "console-ansi", .RUN = &RUNONANSICONSOLE},
+};
 
 }  // namespace
 
@@ -487,33 +534,11 @@ int main(int ARGC, char** ARGV) {
   const std::string_view PROGRAM = ARGV[2];
   const std::wstring COMMAND =
       L"\"" + std::wstring(PROGRAM.begin(), PROGRAM.end()) + L"\"";
-  DWORD STATUS = 2;
-  if (BEHAVIOUR == "messages") {
-    STATUS = RUNONMESSAGES(COMMAND, false, false);
-  } else if (BEHAVIOUR == "empty-messages") {
-    STATUS = RUNONMESSAGES(COMMAND, true, false);
-  } else if (BEHAVIOUR == "disconnect") {
-    STATUS = RUNONMESSAGES(COMMAND, false, true);
-  } else if (BEHAVIOUR == "overlapped") {
-    STATUS = RUNOVERLAPPED(COMMAND, false);
-  } else if (BEHAVIOUR == "completion-port") {
-    STATUS = RUNOVERLAPPED(COMMAND, true);
-  } else if (BEHAVIOUR == "read-data-only") {
-    STATUS = RUNONMESSAGES(COMMAND, true, false, true);
-  } else if (BEHAVIOUR == "nowait-output") {
-    STATUS = RUNNOWAITOUTPUT(COMMAND, false, false);
-  } else if (BEHAVIOUR == "nowait-output-read") {
-    STATUS = RUNNOWAITOUTPUT(COMMAND, false, true);
-  } else if (BEHAVIOUR == "write-data-only-nowait-output") {
-    STATUS = RUNNOWAITOUTPUT(COMMAND, true, false);
-  } else if (BEHAVIOUR == "overlapped-file-input") {
-    STATUS = RUNONOVERLAPPEDFILEINPUT(COMMAND);
-  } else if (BEHAVIOUR == "overlapped-file-output") {
-    STATUS = RUNONOVERLAPPEDFILEOUTPUT(COMMAND);
-  } else if (BEHAVIOUR == "console-ansi") {
-    STATUS = RUNONANSICONSOLE(COMMAND);
-  } else {
-    std::fprintf(stderr, "winlaunch: no mode %s\n", ARGV[1]);
+  for (const LAUNCHMODE& MODE : MODES) {
+    if (MODE.NAME == BEHAVIOUR) {
+      ExitProcess(MODE.RUN(COMMAND, MODE));
+    }
   }
-  ExitProcess(STATUS);
+  std::fprintf(stderr, "winlaunch: no mode %s\n", ARGV[1]);
+  return 2;
 }
