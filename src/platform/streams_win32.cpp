@@ -58,17 +58,22 @@ struct STANDARDSTREAM {
   ULONGLONG OFFSET = 0;
 };
 
+// The most bytes that one UTF-16 unit becomes in any ANSI code page.
+constexpr std::size_t BYTESPERUNIT = 3;
+
+// The console's reader asks for standard input in blocks of 64 KiB.
+constexpr std::size_t READERBLOCK = std::size_t{64} * 1024;
+
 // The streams' whole state: the three standard handles; the event that the
 // end of each read or write with an OVERLAPPED signals, made for the first;
-// and console input read as UTF-16, up to a third of the reader's block of
-// 64 KiB at a time, since each unit becomes at most three bytes, where a high
-// surrogate that ended the last read stays at the start, waiting for its
-// partner.
+// and console input read as UTF-16, as many units at a time as fill the
+// reader's block once converted, where a high surrogate that ended the last
+// read stays at the start, waiting for its partner.
 STANDARDSTREAM INPUTSTREAM;
 STANDARDSTREAM OUTPUTSTREAM;
 STANDARDSTREAM ERRORSTREAM;
 HANDLE COMPLETION = nullptr;
-std::array<wchar_t, 21845> WIDEINPUT{};
+std::array<wchar_t, READERBLOCK / BYTESPERUNIT> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
 
 // A handle in PIPE_NOWAIT mode makes no progress while its pipe is full or
@@ -362,9 +367,8 @@ DWORD CONVERSIONFLAGS(UINT CODEPAGE) noexcept {
 // read so: ReadFile would give the console's own code page, NUL bytes for
 // what is not ASCII where that is UTF-8 (Windows 10).
 OUTCOME READFROMCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
-  // A UTF-16 unit becomes at most three bytes in any ANSI code page.
-  const std::span<wchar_t> WIDE =
-      std::span(WIDEINPUT).first(std::min(WIDEINPUT.size(), BUFFER.size() / 3));
+  const std::span<wchar_t> WIDE = std::span(WIDEINPUT).first(
+      std::min(WIDEINPUT.size(), BUFFER.size() / BYTESPERUNIT));
   const std::span<wchar_t> FREE = WIDE.subspan(CARRIEDUNITS);
   DWORD COUNT = 0;
   // A console's input ends only with Ctrl+Z, a character that reaches the
