@@ -188,13 +188,18 @@ class Console(unittest.TestCase):
         self.assertTrue(rest.rstrip().endswith(question_lines(2)[-1]), rest[-200:])
 
     @harness.windows_only
-    def test_control_c_at_the_console_is_no_end_of_input(self):
-        # wine's console ends the read that Ctrl+C interrupts with no
-        # characters, and the process runs on. What is typed while the quiz
-        # is not reading waits in the terminal, and would reach the console
-        # together with the Ctrl+C, which drops it: each key is typed once
-        # the console has shown the last. It echoes the "x" once the quiz
-        # reads, and moves the cursor past it for the Ctrl+C.
+    def test_control_c_at_wines_console_lets_the_quiz_play_on(self):
+        # wine's behaviour, not Windows': on Windows the default handler
+        # ends the quiz with 0xC000013A, as README.txt says, while the quiz
+        # pauses after the read that Ctrl+C ended (the unit tests script
+        # that read).
+        # wine's console ends the read with no characters and no error, and
+        # does not end the process: the quiz takes that read for no end of
+        # input, and reads on. What is typed while the quiz is not reading
+        # waits in the terminal, and would reach the console together with
+        # the Ctrl+C, which drops it: each key is typed once the console has
+        # shown the last. It echoes the "x" once the quiz reads, and moves
+        # the cursor past it for the Ctrl+C.
         with at_console(harness.command()) as (quiz, controller):
             screen = Screen(controller)
             screen.wait_for(question_lines(1)[-1])
