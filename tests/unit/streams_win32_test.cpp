@@ -80,8 +80,8 @@ constexpr FAKESTREAM UNINSPECTABLEBYTEPIPE{.UNINSPECTABLE = true};
 constexpr FAKESTREAM SERIALPORT{.FILETYPE = FILE_TYPE_CHAR, .SERIALPORT = true};
 
 // One call's result: the call the console is expected to make, its return
-// value, the last error it leaves (a failure always sets it, 0 included; a
-// success that gives 0 leaves the error as it was), and what it
+// value, the last error it leaves (a failure sets it, 0 included, unless
+// ERRORUNSET; a success that gives 0 leaves the error as it was), and what it
 // delivers: bytes for ReadFile, UTF-16 for ReadConsoleW; for WriteFile, how
 // many bytes it takes (all unless told).
 struct STEP {
@@ -93,6 +93,9 @@ struct STEP {
   DWORD TAKES = MAXDWORD;
   // ReadConsoleW leaves the count of characters read as it was.
   bool COUNTUNWRITTEN = false;
+  // A failure that sets no error: the last error stays what an earlier call
+  // left.
+  bool ERRORUNSET = false;
   // On a serial port: the bytes are not yet queued when ClearCommError
   // asks, but arrive while the read waits.
   bool ARRIVING = false;
@@ -122,6 +125,9 @@ STEP CTRLC() {
 }
 STEP CONSOLEFAILS(DWORD LASTERROR) {
   return {.CALL = STEP::READCONSOLE, .RESULT = FALSE, .LASTERROR = LASTERROR};
+}
+STEP CONSOLEFAILSSETTINGNOERROR() {
+  return {.CALL = STEP::READCONSOLE, .RESULT = FALSE, .ERRORUNSET = true};
 }
 STEP WRITETAKES(DWORD TAKES) {
   return {.CALL = STEP::WRITEFILE, .TAKES = TAKES};
@@ -210,7 +216,7 @@ STEP NEXTSTEP(STEP::CALLKIND KIND) {
 }
 
 void LEAVEERROR(const STEP& DONE) {
-  if (DONE.RESULT == FALSE || DONE.LASTERROR != 0) {
+  if ((DONE.RESULT == FALSE && !DONE.ERRORUNSET) || DONE.LASTERROR != 0) {
     SetLastError(DONE.LASTERROR);
   }
 }
@@ -905,6 +911,12 @@ INSTANTIATE_TEST_SUITE_P(
         READFAILURECASE{.NAME = "ConsoleReadFailedWithoutAnErrorCode",
                         .READFROM = CONSOLESTREAM,
                         .STEPS = {CONSOLEFAILS(0)},
+                        .ERRORCODE = 0},
+        // Nor for Ctrl+C, when the error that it finds is the one that the
+        // interrupted read before it left.
+        READFAILURECASE{.NAME = "ConsoleReadSettingNoErrorAfterCtrlC",
+                        .READFROM = CONSOLESTREAM,
+                        .STEPS = {CTRLC(), CONSOLEFAILSSETTINGNOERROR()},
                         .ERRORCODE = 0},
         // An overlapped file whose position cannot be learnt is not read
         // from elsewhere.
