@@ -19,6 +19,7 @@ WIN32CALLS SYSTEMCALLS{
     .GETCONSOLEMODE = &::GetConsoleMode,
     .GETFILETYPE = &::GetFileType,
     .GETNAMEDPIPEINFO = &::GetNamedPipeInfo,
+    .PEEKNAMEDPIPE = &::PeekNamedPipe,
     .CLEARCOMMERROR = &::ClearCommError,
     .GETACP = &::GetACP,
     .READCONSOLE = &::ReadConsoleW,
@@ -37,7 +38,9 @@ namespace {
 // What a standard handle is, as far as reading and writing it goes.
 enum class STREAMKIND {
   CONSOLE,
-  // A pipe, named or anonymous.
+  // A pipe, named or anonymous, that may be read: an end that may only
+  // write data is told from a socket by nothing that writing needs, and is
+  // OTHER.
   PIPE,
   // A file on a disk.
   DISKFILE,
@@ -96,6 +99,26 @@ constexpr ULONGLONG ATTHEEND = MAXULONGLONG;
 // ended. A process that inherited "ignore Ctrl+C" reads on.
 constexpr DWORD INTERRUPTPAUSE = 100;
 
+// Whether STREAM, of the file type of pipes, is a pipe and not a socket.
+// GetNamedPipeInfo refuses a socket as no pipe; but a handle without the
+// right to read the object's attributes it refuses with ERROR_ACCESS_DENIED
+// before it looks at the object, a pipe's and a socket's alike. PeekNamedPipe
+// needs only the right to read data, which a handle to be read has: it takes
+// a pipe, refuses one whose writer has gone with ERROR_BROKEN_PIPE, and
+// fails on a socket.
+bool ISPIPE(HANDLE STREAM) noexcept {
+  if (SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
+                                   nullptr) != FALSE) {
+    return true;
+  }
+  if (GetLastError() != ERROR_ACCESS_DENIED) {
+    return false;
+  }
+  return SYSTEMCALLS.PEEKNAMEDPIPE(STREAM, nullptr, 0, nullptr, nullptr,
+                                   nullptr) != FALSE ||
+         GetLastError() == ERROR_BROKEN_PIPE;
+}
+
 STREAMKIND KINDOF(HANDLE STREAM) noexcept {
   DWORD MODE = 0;
   if (SYSTEMCALLS.GETCONSOLEMODE(STREAM, &MODE) != FALSE) {
@@ -105,14 +128,8 @@ STREAMKIND KINDOF(HANDLE STREAM) noexcept {
     case FILE_TYPE_DISK:
       return STREAMKIND::DISKFILE;
     case FILE_TYPE_PIPE:
-      // A socket is of this type too, and GetNamedPipeInfo refuses it as no
-      // pipe. A pipe handle without the right to read the pipe's attributes
-      // is refused with ERROR_ACCESS_DENIED, and is a pipe all the same.
-      return SYSTEMCALLS.GETNAMEDPIPEINFO(STREAM, nullptr, nullptr, nullptr,
-                                          nullptr) != FALSE ||
-                     GetLastError() == ERROR_ACCESS_DENIED
-                 ? STREAMKIND::PIPE
-                 : STREAMKIND::OTHER;
+      // A socket is of this type too.
+      return ISPIPE(STREAM) ? STREAMKIND::PIPE : STREAMKIND::OTHER;
     case FILE_TYPE_CHAR: {
       DWORD ERRORS = 0;
       COMSTAT STATUS{};

@@ -13,6 +13,7 @@ struct WIN32CALLS {
   decltype(&::GetConsoleMode) GETCONSOLEMODE;
   decltype(&::GetFileType) GETFILETYPE;
   decltype(&::GetNamedPipeInfo) GETNAMEDPIPEINFO;
+  decltype(&::PeekNamedPipe) PEEKNAMEDPIPE;
   decltype(&::ClearCommError) CLEARCOMMERROR;
   decltype(&::GetACP) GETACP;
   decltype(&::ReadConsoleW) READCONSOLE;

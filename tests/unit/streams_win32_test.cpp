@@ -35,11 +35,17 @@ using CASES::PrintTo;
 
 // What a standard handle of the script is, as the calls that ask tell it.
 struct FAKESTREAM {
-  bool CONSOLE = false;    // GetConsoleMode succeeds
-  bool NAMEDPIPE = false;  // GetNamedPipeInfo takes it
-  // GetNamedPipeInfo refuses the pipe with ERROR_ACCESS_DENIED: its handle
-  // may not read the pipe's attributes.
+  bool CONSOLE = false;  // GetConsoleMode succeeds
+  // A pipe, named or anonymous: GetNamedPipeInfo and PeekNamedPipe take it,
+  // where a socket, of the same file type, is refused by both.
+  bool NAMEDPIPE = false;
+  // The handle may not read the object's attributes: GetNamedPipeInfo
+  // refuses it with ERROR_ACCESS_DENIED before it looks at what the object
+  // is, a pipe or a socket. PeekNamedPipe needs only the right to read data.
   bool UNINSPECTABLE = false;
+  // The pipe's writer has gone: PeekNamedPipe fails with ERROR_BROKEN_PIPE,
+  // while what the writer wrote can still be read.
+  bool WRITERGONE = false;
   DWORD FILETYPE = FILE_TYPE_PIPE;
   DWORD PIPEFLAGS = 0;  // PIPE_SERVER_END, PIPE_TYPE_MESSAGE
   DWORD OUTBUFFER = 4096;
@@ -74,9 +80,10 @@ constexpr FAKESTREAM OVERLAPPEDPIPE{
     .NAMEDPIPE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE, .OVERLAPPEDIO = true};
 // A message pipe, and a byte pipe, whose handle may read and write its data
 // but not its attributes.
-constexpr FAKESTREAM UNINSPECTABLEPIPE{.UNINSPECTABLE = true,
-                                       .PIPEFLAGS = PIPE_TYPE_MESSAGE};
-constexpr FAKESTREAM UNINSPECTABLEBYTEPIPE{.UNINSPECTABLE = true};
+constexpr FAKESTREAM UNINSPECTABLEPIPE{
+    .NAMEDPIPE = true, .UNINSPECTABLE = true, .PIPEFLAGS = PIPE_TYPE_MESSAGE};
+constexpr FAKESTREAM UNINSPECTABLEBYTEPIPE{.NAMEDPIPE = true,
+                                           .UNINSPECTABLE = true};
 constexpr FAKESTREAM SERIALPORT{.FILETYPE = FILE_TYPE_CHAR, .SERIALPORT = true};
 
 // One call's result: the call the console is expected to make, its return
@@ -275,6 +282,25 @@ BOOL WINAPI FAKEGETNAMEDPIPEINFO(HANDLE TARGET, LPDWORD FLAGS,
     if (PLACE != nullptr) {
       *PLACE = VALUE;
     }
+  }
+  return TRUE;
+}
+
+// Takes a pipe, asked for nothing but whether it is one.
+BOOL WINAPI FAKEPEEKNAMEDPIPE(HANDLE TARGET, LPVOID BUFFER, DWORD /*SIZE*/,
+                              LPDWORD READ, LPDWORD AVAILABLE,
+                              LPDWORD LEFTINMESSAGE) {
+  EXPECT_TRUE(BUFFER == nullptr && READ == nullptr && AVAILABLE == nullptr &&
+              LEFTINMESSAGE == nullptr)
+      << "the console asks a pipe for no more than whether it is one";
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  if (STREAM == nullptr || !STREAM->NAMEDPIPE) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  if (STREAM->WRITERGONE) {
+    SetLastError(ERROR_BROKEN_PIPE);
+    return FALSE;
   }
   return TRUE;
 }
@@ -599,6 +625,7 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
     .GETFILETYPE = &FAKEGETFILETYPE,
     .GETNAMEDPIPEINFO = &FAKEGETNAMEDPIPEINFO,
+    .PEEKNAMEDPIPE = &FAKEPEEKNAMEDPIPE,
     .CLEARCOMMERROR = &FAKECLEARCOMMERROR,
     .GETACP = &FAKEGETACP,
     .READCONSOLE = &FAKEREADCONSOLE,
@@ -715,6 +742,21 @@ INSTANTIATE_TEST_SUITE_P(
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD(""),
                            BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
                  .PIECES = {"D\r\n", "C\r\n", ""}},
+        // So is one whose writer has gone, with what it wrote left to read.
+        READCASE{.NAME = "ZeroLengthMessageOnAPipeWithoutItsWriter",
+                 .READFROM = {.NAMEDPIPE = true,
+                              .UNINSPECTABLE = true,
+                              .WRITERGONE = true,
+                              .PIPEFLAGS = PIPE_TYPE_MESSAGE},
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD(""),
+                           BYTESREAD("C\r\n"), READFAILS(ERROR_BROKEN_PIPE)},
+                 .PIECES = {"D\r\n", "C\r\n", ""}},
+        // A socket whose handle may not read its attributes is refused as
+        // such a pipe is, and is still no pipe: 0 bytes read are its end.
+        READCASE{.NAME = "SocketThatCannotBeInspectedToItsEnd",
+                 .READFROM = {.UNINSPECTABLE = true},
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("")},
+                 .PIECES = {"D\r\n", ""}},
         READCASE{
             .NAME = "ServerEndDisconnected",
             .READFROM = MESSAGEPIPE,
