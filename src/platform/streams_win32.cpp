@@ -4,6 +4,7 @@
 #include "streams_win32.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <array>
@@ -14,8 +15,32 @@
 const std::string_view LINEBREAKBYTES = "\r\n";
 const std::uint32_t READFAULTCODE = ERROR_READ_FAULT;
 
+namespace {
+
+// CompareObjectHandles, which Windows has in kernelbase.dll from Windows 10
+// (1607) on; before, two handles are taken for one object only when they
+// are one handle.
+BOOL WINAPI SAMEOBJECT(HANDLE FIRST, HANDLE SECOND) noexcept {
+  using COMPARER = BOOL(WINAPI*)(HANDLE, HANDLE);
+  HMODULE BASE = GetModuleHandleW(L"kernelbase.dll");
+  const FARPROC FOUND =
+      BASE != nullptr ? GetProcAddress(BASE, "CompareObjectHandles") : nullptr;
+  if (FOUND == nullptr) {
+    return FIRST == SECOND ? TRUE : FALSE;
+  }
+  // A function that GetProcAddress finds is of its own type.
+  const auto COMPARE =
+      reinterpret_cast<COMPARER>(                // NOLINT(*-reinterpret-cast)
+          reinterpret_cast<void (*)()>(FOUND));  // NOLINT(*-reinterpret-cast)
+  return COMPARE(FIRST, SECOND);
+}
+
+}  // namespace
+
 WIN32CALLS SYSTEMCALLS{
     .GETSTDHANDLE = &::GetStdHandle,
+    .QUERYINFORMATIONFILE = &::NtQueryInformationFile,
+    .COMPAREOBJECTHANDLES = &SAMEOBJECT,
     .GETCONSOLEMODE = &::GetConsoleMode,
     .GETFILETYPE = &::GetFileType,
     .GETNAMEDPIPEINFO = &::GetNamedPipeInfo,
@@ -50,13 +75,16 @@ enum class STREAMKIND {
   OTHER,
 };
 
-// A standard handle and its kind, as PREPARESTREAMS found them. A disk file
-// opened for overlapped I/O has no position that the system keeps: each
-// read and write names its offset, OFFSET, which OWNPOSITION says the
-// program keeps.
+// A standard handle and its kind, as PREPARESTREAMS found them. A handle
+// opened for synchronous I/O, SYNCHRONOUS, is read and written at the
+// position that the system keeps for it, which it may share with other
+// handles. A disk file opened for overlapped I/O has no position that the
+// system keeps: each read and write names its offset, OFFSET, which
+// OWNPOSITION says the program keeps.
 struct STANDARDSTREAM {
   HANDLE SYSTEMHANDLE = nullptr;
   STREAMKIND KIND = STREAMKIND::OTHER;
+  bool SYNCHRONOUS = false;
   bool OWNPOSITION = false;
   ULONGLONG OFFSET = 0;
 };
@@ -75,6 +103,10 @@ constexpr std::size_t READERBLOCK = std::size_t{64} * 1024;
 STANDARDSTREAM INPUTSTREAM;
 STANDARDSTREAM OUTPUTSTREAM;
 STANDARDSTREAM ERRORSTREAM;
+// What standard error is written to: ERRORSTREAM, or OUTPUTSTREAM when the
+// two handles are one object, so that output and error keep one position
+// and never write over each other.
+STANDARDSTREAM* ERRORTARGET = &ERRORSTREAM;
 HANDLE COMPLETION = nullptr;
 std::array<wchar_t, READERBLOCK / BYTESPERUNIT> WIDEINPUT{};
 DWORD CARRIEDUNITS = 0;
@@ -87,10 +119,6 @@ constexpr DWORD NOWAITPAUSE = 1;
 // How long, in milliseconds, writes to a pipe that might never take the
 // line are tried again without any progress before the write fails.
 constexpr ULONGLONG NOWAITPATIENCE = 5000;
-
-// The offset of a write that goes to the end of the file, whatever its
-// size then.
-constexpr ULONGLONG ATTHEEND = MAXULONGLONG;
 
 // The wait after a console read that gave no characters, as when Ctrl+C or
 // Ctrl+Break interrupted it, before the next, in milliseconds. The default
@@ -142,58 +170,65 @@ STREAMKIND KINDOF(HANDLE STREAM) noexcept {
   }
 }
 
-STANDARDSTREAM LEARNSTREAM(DWORD WHICH) noexcept {
-  HANDLE FOUND = SYSTEMCALLS.GETSTDHANDLE(WHICH);
-  return {FOUND, KINDOF(FOUND)};
+// Whether STREAM was opened for synchronous I/O, as its mode tells; false
+// when the mode cannot be learnt.
+bool OPENEDSYNCHRONOUS(HANDLE STREAM) noexcept {
+  IO_STATUS_BLOCK STATUS{};
+  FILE_MODE_INFORMATION MODE{};
+  return SYSTEMCALLS.QUERYINFORMATIONFILE(STREAM, &STATUS, &MODE, sizeof MODE,
+                                          FileModeInformation) >= 0 &&
+         (MODE.Mode &
+          (FILE_SYNCHRONOUS_IO_ALERT | FILE_SYNCHRONOUS_IO_NONALERT)) != 0;
 }
 
-// Has the disk file STREAM, which refused a read or write without an
-// OVERLAPPED and so was opened for overlapped I/O, read and written at an
-// offset of the program's own from now on: input from the handle's position,
-// which nothing has moved yet, onward; output at the end of the file, so that
-// output and error that share such a file never write over each other. False,
-// with the error set, when the position cannot be learnt.
-bool KEEPPOSITION(STANDARDSTREAM& STREAM, bool WRITING) noexcept {
-  if (WRITING) {
-    STREAM.OFFSET = ATTHEEND;
-  } else {
-    LARGE_INTEGER POSITION{};
-    if (SYSTEMCALLS.SETFILEPOINTEREX(STREAM.SYSTEMHANDLE, LARGE_INTEGER{},
-                                     &POSITION, FILE_CURRENT) == FALSE) {
-      return false;
-    }
-    STREAM.OFFSET = static_cast<ULONGLONG>(POSITION.QuadPart);
+STANDARDSTREAM LEARNSTREAM(DWORD WHICH) noexcept {
+  HANDLE FOUND = SYSTEMCALLS.GETSTDHANDLE(WHICH);
+  STANDARDSTREAM LEARNT{.SYSTEMHANDLE = FOUND, .KIND = KINDOF(FOUND)};
+  // A console is read and written without an OVERLAPPED, whatever its mode.
+  LEARNT.SYNCHRONOUS =
+      LEARNT.KIND == STREAMKIND::CONSOLE || OPENEDSYNCHRONOUS(FOUND);
+  return LEARNT;
+}
+
+// Has the disk file STREAM, opened for overlapped I/O, read and written at
+// an offset of the program's own from now on, which starts at the position
+// that the handle has at the start, as a handle opened for synchronous I/O
+// would be: nothing in the program has moved it yet. A handle that may only
+// append keeps appending, whatever the offset. False, with the error set,
+// when the position cannot be learnt.
+bool KEEPPOSITION(STANDARDSTREAM& STREAM) noexcept {
+  LARGE_INTEGER POSITION{};
+  if (SYSTEMCALLS.SETFILEPOINTEREX(STREAM.SYSTEMHANDLE, LARGE_INTEGER{},
+                                   &POSITION, FILE_CURRENT) == FALSE) {
+    return false;
   }
+  STREAM.OFFSET = static_cast<ULONGLONG>(POSITION.QuadPart);
   STREAM.OWNPOSITION = true;
   return true;
 }
 
-// Carries out on STREAM the read or write (WRITING) that START(DWORD* COUNT,
+// Carries out on STREAM the read or write that START(DWORD* COUNT,
 // OVERLAPPED* OPERATION) makes with ReadFile or WriteFile, and stores how many
-// bytes it moved in DONE; false, with the error set, when it fails. The parent
-// may have opened a pipe, a socket or a device for overlapped I/O, where
-// ReadFile and WriteFile without an OVERLAPPED are not supported and may report
-// an operation done that is still under way; each is made with an OVERLAPPED
-// and an event of its own, and waited for. On a handle opened for synchronous
-// I/O that changes nothing. A file opened for synchronous I/O keeps to its own
-// position, which it may share with other handles, and a console takes no
-// OVERLAPPED; a file opened for overlapped I/O refuses a call without one, and
-// is then read and written at the offset that the program keeps.
+// bytes it moved in DONE; false, with the error set, when it fails. A handle
+// opened for synchronous I/O, a console among them, is given no OVERLAPPED: a
+// file or a device with a position is then read and written at the position
+// that the system keeps for the handle, which an OVERLAPPED's offset would
+// override. The parent may have opened a pipe, a socket, a file or a device
+// for overlapped I/O, where ReadFile and WriteFile without an OVERLAPPED are
+// not supported and may report an operation done that is still under way;
+// there each is made with an OVERLAPPED and an event of its own, and waited
+// for, and a file is read and written at the offset that the program keeps.
+// A handle whose mode cannot be learnt is taken for one opened for overlapped
+// I/O, where all of that holds too.
 template <typename STARTER>
-bool TRANSFER(STANDARDSTREAM& STREAM, bool WRITING, DWORD& DONE,
-              STARTER START) noexcept {
+bool TRANSFER(STANDARDSTREAM& STREAM, DWORD& DONE, STARTER START) noexcept {
   DONE = 0;
-  if (STREAM.KIND == STREAMKIND::CONSOLE) {
+  if (STREAM.SYNCHRONOUS) {
     return START(&DONE, nullptr) != FALSE;
   }
-  if (STREAM.KIND == STREAMKIND::DISKFILE && !STREAM.OWNPOSITION) {
-    if (START(&DONE, nullptr) != FALSE) {
-      return true;
-    }
-    if (GetLastError() != ERROR_INVALID_PARAMETER ||
-        !KEEPPOSITION(STREAM, WRITING)) {
-      return false;
-    }
+  if (STREAM.KIND == STREAMKIND::DISKFILE && !STREAM.OWNPOSITION &&
+      !KEEPPOSITION(STREAM)) {
+    return false;
   }
   if (COMPLETION == nullptr) {
     COMPLETION = SYSTEMCALLS.CREATEEVENT(nullptr, TRUE, FALSE, nullptr);
@@ -224,7 +259,7 @@ bool TRANSFER(STANDARDSTREAM& STREAM, bool WRITING, DWORD& DONE,
                                       TRUE) == FALSE) {
     return false;
   }
-  if (STREAM.OWNPOSITION && STREAM.OFFSET != ATTHEEND) {
+  if (STREAM.OWNPOSITION) {
     STREAM.OFFSET += DONE;
   }
   return true;
@@ -265,11 +300,10 @@ bool WRITEALL(STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
     DWORD WRITTEN = 0;
     const auto CHUNK =
         static_cast<DWORD>(std::min<std::size_t>(BYTES.size(), MAXDWORD));
-    if (!TRANSFER(
-            STREAM, true, WRITTEN, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
-              return SYSTEMCALLS.WRITEFILE(STREAM.SYSTEMHANDLE, BYTES.data(),
-                                           CHUNK, COUNT, OPERATION);
-            })) {
+    if (!TRANSFER(STREAM, WRITTEN, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+          return SYSTEMCALLS.WRITEFILE(STREAM.SYSTEMHANDLE, BYTES.data(), CHUNK,
+                                       COUNT, OPERATION);
+        })) {
       return false;
     }
     if (WRITTEN != 0) {
@@ -311,12 +345,11 @@ OUTCOME READFAILED(DWORD ERRORCODE) noexcept {
 // Reads the bytes of SOURCE as they come.
 OUTCOME READBYTES(STANDARDSTREAM& SOURCE, std::span<char> BUFFER) noexcept {
   DWORD RECEIVED = 0;
-  if (TRANSFER(SOURCE, false, RECEIVED,
-               [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
-                 return SYSTEMCALLS.READFILE(SOURCE.SYSTEMHANDLE, BUFFER.data(),
-                                             static_cast<DWORD>(BUFFER.size()),
-                                             COUNT, OPERATION);
-               })) {
+  if (TRANSFER(SOURCE, RECEIVED, [&](DWORD* COUNT, OVERLAPPED* OPERATION) {
+        return SYSTEMCALLS.READFILE(SOURCE.SYSTEMHANDLE, BUFFER.data(),
+                                    static_cast<DWORD>(BUFFER.size()), COUNT,
+                                    OPERATION);
+      })) {
     if (RECEIVED != 0) {
       return DATAREAD(RECEIVED);
     }
@@ -430,6 +463,11 @@ void PREPARESTREAMS() noexcept {
   INPUTSTREAM = LEARNSTREAM(STD_INPUT_HANDLE);
   OUTPUTSTREAM = LEARNSTREAM(STD_OUTPUT_HANDLE);
   ERRORSTREAM = LEARNSTREAM(STD_ERROR_HANDLE);
+  ERRORTARGET =
+      SYSTEMCALLS.COMPAREOBJECTHANDLES(OUTPUTSTREAM.SYSTEMHANDLE,
+                                       ERRORSTREAM.SYSTEMHANDLE) != FALSE
+          ? &OUTPUTSTREAM
+          : &ERRORSTREAM;
   CARRIEDUNITS = 0;
 }
 
@@ -470,7 +508,7 @@ INPUTREAD READINPUT(std::span<char> BUFFER) noexcept {
 }
 
 void WRITEERROR(std::string_view BYTES) noexcept {
-  static_cast<void>(WRITEALL(ERRORSTREAM, BYTES));
+  static_cast<void>(WRITEALL(*ERRORTARGET, BYTES));
 }
 
 void ENDPROCESS(std::uint32_t CODE) noexcept { ExitProcess(CODE); }

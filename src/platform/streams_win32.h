@@ -5,11 +5,16 @@
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
-// One entry for each Win32 function that the console's reading and writing
-// call, of that function's own type.
+// One entry for each function of the system that the console's reading and
+// writing call, Win32's and ntdll's, of that function's own type.
 struct WIN32CALLS {
   decltype(&::GetStdHandle) GETSTDHANDLE;
+  decltype(&::NtQueryInformationFile) QUERYINFORMATIONFILE;
+  // CompareObjectHandles, which no import library of mingw-w64's links: the
+  // system's is found while the program runs.
+  BOOL(WINAPI* COMPAREOBJECTHANDLES)(HANDLE, HANDLE);
   decltype(&::GetConsoleMode) GETCONSOLEMODE;
   decltype(&::GetFileType) GETFILETYPE;
   decltype(&::GetNamedPipeInfo) GETNAMEDPIPEINFO;

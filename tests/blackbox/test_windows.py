@@ -4,12 +4,14 @@ files opened for overlapped I/O, which winlaunch.cpp sets up."""
 
 import os
 import termios
+import types
 import unittest
 
 import harness
 from harness import (check_dialogue, check_report, lines, on_terminal, read_until, receive_until,
                      rest_of, run, screen_text)
-from model import LAST_QUESTION, MAXIMUM, PERFECT, game, question_lines, score_line
+from model import (LAST_QUESTION, MAXIMUM, PERFECT, game, question_lines, score_line,
+                   transcript)
 
 
 def launched(mode):
@@ -85,6 +87,53 @@ class Pipes(unittest.TestCase):
         finished = run(lines(game()), **launched("nowait-output"))
         self.assertEqual(finished.stdout, b"")
         check_report(self, finished, 101)
+
+
+# What winlaunch's output file holds before the quiz starts in the modes that
+# say so, and what it writes over the file's start in those with a header.
+EARLIER = b"#" * 16384
+HEADER = b"Answers:\r\n"
+
+
+def written_over(earlier, written):
+    """EARLIER with WRITTEN written over it from its start."""
+    return written + earlier[len(written):]
+
+
+class Files(unittest.TestCase):
+
+    @harness.windows_only
+    def test_an_overlapped_output_file_is_written_from_the_handles_position(self):
+        # As a handle opened for synchronous I/O would be: over what the file
+        # holds from its start, after it from its end, after the header
+        # that the parent wrote; and a handle that may only append appends.
+        answers = game(reply=b"yes") + game()
+        output = transcript(answers, harness.LINE_BREAK)
+        expected = {
+            "overlapped-file-output-at-start": written_over(EARLIER, output),
+            "overlapped-file-output-at-end": EARLIER + output,
+            "overlapped-file-output-after-header": written_over(EARLIER, HEADER + output),
+            "overlapped-file-output-appending": EARLIER + output,
+        }
+        for mode, content in expected.items():
+            with self.subTest(mode=mode):
+                finished = run(lines(answers), **launched(mode))
+                self.assertEqual(finished.returncode, 0)
+                self.assertEqual(finished.stderr, b"")
+                self.assertEqual(finished.stdout, content)
+
+    @harness.windows_only
+    def test_output_and_error_on_one_overlapped_file_never_write_over_each_other(self):
+        # The quiz shows the first question, then cannot read its input
+        # (ERROR_ACCESS_DENIED, 5) and writes its report through the second
+        # handle: after the question, where output stopped.
+        finished = run(b"", **launched("overlapped-file-output-and-error"))
+        shown = HEADER + transcript([], harness.LINE_BREAK)
+        self.assertEqual(finished.stderr, b"")
+        self.assertTrue(finished.stdout.startswith(shown), finished.stdout[:200])
+        report = finished.stdout[len(shown):].rstrip(EARLIER[:1])
+        self.assertEqual(finished.stdout, written_over(EARLIER, shown + report))
+        check_report(self, types.SimpleNamespace(stderr=report, returncode=finished.returncode), 5)
 
 
 def at_console(argv):

@@ -36,6 +36,22 @@
 //                   output is a new file on the disk, opened for overlapped
 //                   I/O, which the launcher writes to its own output once
 //                   the program has ended
+//   overlapped-file-output-at-start
+//                   the same, but the file already holds 16,384 bytes "#",
+//                   and the handle's position is at its start
+//   overlapped-file-output-at-end
+//                   the same, with the handle's position at the file's end
+//   overlapped-file-output-after-header
+//                   the same, but the launcher first writes "Answers:" and a
+//                   line break over the file's start through the handle,
+//                   then sets the handle's position past them
+//   overlapped-file-output-appending
+//                   the same as overlapped-file-output-at-start, but the
+//                   handle may only append to the file
+//   overlapped-file-output-and-error
+//                   the same as overlapped-file-output-after-header, and the
+//                   program's error is a second handle to the same file
+//                   object; its input is a handle that cannot be read
 //   console-probe   no program: shows the ANSI code page and the UTF-16
 //                   units of one line read from the console
 //   console-ansi    sets the console's input code page to the ANSI code
@@ -262,6 +278,17 @@ struct LAUNCHMODE {
   bool WATCHPORT = false;
   // The launcher reads the program's output all the while it runs.
   bool READING = false;
+  // The output file holds EARLIERSIZE bytes EARLIERBYTE at the start.
+  bool EARLIER = false;
+  // The launcher writes HEADER over the output file's start, and the
+  // handle's position is past it, AFTERHEADER; or at the file's end, ATEND.
+  bool AFTERHEADER = false;
+  bool ATEND = false;
+  // The program's handle to its output file may only append.
+  bool APPENDONLY = false;
+  // The program's error is a second handle to the object of its output
+  // file, and its input a handle that it cannot read.
+  bool ERRORTOO = false;
 };
 
 // The program on a message-mode pipe as its input, with the launcher's
@@ -431,16 +458,86 @@ DWORD RUNONOVERLAPPEDFILEINPUT(const std::wstring& COMMAND,
   return STATUS;
 }
 
-// The program with a new disk file opened for overlapped I/O as its output;
-// what it holds then goes to the launcher's own output.
+// What the output file of some modes holds before the program starts.
+constexpr std::size_t EARLIERSIZE = 16384;
+constexpr char EARLIERBYTE = '#';
+
+// What the launcher writes over the output file's start in the modes with a
+// header.
+constexpr std::string_view HEADER = "Answers:\r\n";
+
+// Writes BYTES to the file OUTPUTFILE, opened for overlapped I/O, at its
+// start, and waits until they are written.
+void WRITEATSTART(HANDLE OUTPUTFILE, std::string_view BYTES) {
+  OVERLAPPED OPERATION{};
+  OPERATION.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD WRITTEN = 0;
+  if (OPERATION.hEvent == nullptr ||
+      (WriteFile(OUTPUTFILE, BYTES.data(), static_cast<DWORD>(BYTES.size()),
+                 nullptr, &OPERATION) == FALSE &&
+       GetLastError() != ERROR_IO_PENDING) ||
+      GetOverlappedResult(OUTPUTFILE, &OPERATION, &WRITTEN, TRUE) == FALSE ||
+      WRITTEN != BYTES.size()) {
+    GIVEUP("writing the header");
+  }
+  CloseHandle(OPERATION.hEvent);
+}
+
+// The program with a disk file opened for overlapped I/O as its output, new
+// or holding what MODE says; what it holds then goes to the launcher's own
+// output.
 DWORD RUNONOVERLAPPEDFILEOUTPUT(const std::wstring& COMMAND,
-                                const LAUNCHMODE& /*MODE*/) {
+                                const LAUNCHMODE& MODE) {
   const std::wstring NAME = TEMPORARYFILE(L"output");
-  HANDLE OUTPUTFILE = OPENOVERLAPPED(NAME, GENERIC_WRITE, CREATE_ALWAYS);
-  const DWORD STATUS =
-      FINISH(LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
-                    OUTPUTFILE, INHERITABLE(GetStdHandle(STD_ERROR_HANDLE))));
+  if (MODE.EARLIER) {
+    const std::string EARLIER(EARLIERSIZE, EARLIERBYTE);
+    HANDLE WRITER = CreateFileW(NAME.c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD WRITTEN = 0;
+    if (WRITER == INVALID_HANDLE_VALUE ||
+        WriteFile(WRITER, EARLIER.data(), static_cast<DWORD>(EARLIER.size()),
+                  &WRITTEN, nullptr) == FALSE ||
+        WRITTEN != EARLIER.size()) {
+      GIVEUP("writing the output file");
+    }
+    CloseHandle(WRITER);
+  }
+  HANDLE OUTPUTFILE = OPENOVERLAPPED(
+      NAME,
+      MODE.APPENDONLY ? FILE_APPEND_DATA | SYNCHRONIZE : DWORD{GENERIC_WRITE},
+      MODE.EARLIER ? OPEN_EXISTING : CREATE_ALWAYS);
+  if (MODE.AFTERHEADER) {
+    WRITEATSTART(OUTPUTFILE, HEADER);
+  }
+  const LARGE_INTEGER PAST{
+      .QuadPart = static_cast<LONGLONG>(MODE.AFTERHEADER ? HEADER.size() : 0)};
+  if (SetFilePointerEx(OUTPUTFILE, PAST, nullptr,
+                       MODE.ATEND ? FILE_END : FILE_BEGIN) == FALSE) {
+    GIVEUP("SetFilePointerEx");
+  }
+  HANDLE INPUTHANDLE = nullptr;
+  HANDLE ERRORS = nullptr;
+  HANDLE UNREAD = nullptr;
+  if (MODE.ERRORTOO) {
+    // The write end of a pipe, which refuses to be read.
+    SECURITY_ATTRIBUTES INHERITED{.nLength = sizeof(SECURITY_ATTRIBUTES),
+                                  .lpSecurityDescriptor = nullptr,
+                                  .bInheritHandle = TRUE};
+    if (CreatePipe(&UNREAD, &INPUTHANDLE, &INHERITED, 0) == FALSE) {
+      GIVEUP("CreatePipe");
+    }
+    ERRORS = INHERITABLE(OUTPUTFILE);
+  } else {
+    INPUTHANDLE = INHERITABLE(GetStdHandle(STD_INPUT_HANDLE));
+    ERRORS = INHERITABLE(GetStdHandle(STD_ERROR_HANDLE));
+  }
+  const DWORD STATUS = FINISH(LAUNCH(COMMAND, INPUTHANDLE, OUTPUTFILE, ERRORS));
   CloseHandle(OUTPUTFILE);
+  CloseHandle(ERRORS);
+  CloseHandle(INPUTHANDLE);
+  if (UNREAD != nullptr) {
+    CloseHandle(UNREAD);
+  }
   HANDLE READER = CreateFileW(NAME.c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (READER == INVALID_HANDLE_VALUE) {
@@ -516,6 +613,26 @@ const std::array MODES{
                .RUN = &RUNONOVERLAPPEDFILEINPUT},
     LAUNCHMODE{.NAME = "overlapped-file-output",
                .RUN = &RUNONOVERLAPPEDFILEOUTPUT},
+    LAUNCHMODE{.NAME = "overlapped-file-output-at-start",
+               .RUN = &RUNONOVERLAPPEDFILEOUTPUT,
+               .EARLIER = true},
+    LAUNCHMODE{.NAME = "overlapped-file-output-at-end",
+               .RUN = &RUNONOVERLAPPEDFILEOUTPUT,
+               .EARLIER = true,
+               .ATEND = true},
+    LAUNCHMODE{.NAME = "overlapped-file-output-after-header",
+               .RUN = &RUNONOVERLAPPEDFILEOUTPUT,
+               .EARLIER = true,
+               .AFTERHEADER = true},
+    LAUNCHMODE{.NAME = "overlapped-file-output-appending",
+               .RUN = &RUNONOVERLAPPEDFILEOUTPUT,
+               .EARLIER = true,
+               .APPENDONLY = true},
+    LAUNCHMODE{.NAME = "overlapped-file-output-and-error",
+               .RUN = &RUNONOVERLAPPEDFILEOUTPUT,
+               .EARLIER = true,
+               .AFTERHEADER = true,
+               .ERRORTOO = true},
     LAUNCHMODE{.NAME = "console-ansi", .RUN = &RUNONANSICONSOLE},
 };
 

@@ -53,12 +53,22 @@ struct FAKESTREAM {
   // Opened for overlapped I/O: every read and write is still under way when
   // the call returns. A disk file so opened refuses a read or write without
   // an OVERLAPPED with ERROR_INVALID_PARAMETER, and keeps no position: each
-  // names its offset.
+  // names its offset. Opened for synchronous I/O, a handle keeps its
+  // position, from which a read or write without an OVERLAPPED starts, and
+  // which one with an OVERLAPPED moves to where it ends.
   bool OVERLAPPEDIO = false;
+  // The mode in which the handle was opened cannot be learnt.
+  bool MODEUNKNOWN = false;
   // A disk file's position when the program starts, as SetFilePointerEx
   // tells it, unless it fails with POSITIONERROR.
   ULONGLONG POSITION = 0;
   DWORD POSITIONERROR = 0;
+  // A device that is no disk file but has a position, POSITION at the start,
+  // as a disk file has: its file type is FILE_TYPE_UNKNOWN.
+  bool DEVICEPOSITION = false;
+  // Opened to append only: every write goes to the end of the file,
+  // whatever offset it names.
+  bool APPENDONLY = false;
   // A serial port: ClearCommError takes it. With its default time-outs a
   // read returns once it has all the bytes that it asked for; with
   // RETURNATONCE, at once with what is queued, none included.
@@ -157,9 +167,13 @@ struct SCRIPT {
   // How long a pause of 1 ms lasts, in microseconds: on Windows up to a
   // timer tick, 15,625 by default.
   ULONGLONG TICK = 1000;
-  // What was written, at the offsets that the writes named where they name
-  // them.
+  // Standard error is a second handle to the object of standard output.
+  bool ERRORTOOUTPUT = false;
+  // What the file written to holds, what it held at the start included, or
+  // what was written to a stream without a position; and where a handle to
+  // that file opened for synchronous I/O stands, POSITION at the start.
   std::string WRITTEN{};
+  ULONGLONG WRITEPOSITION = 0;
   // The bytes that reads have delivered.
   ULONGLONG READSOFAR = 0;
   std::size_t PAUSES = 0;
@@ -172,19 +186,22 @@ struct SCRIPT {
 SCRIPT THESCRIPT;
 
 // The script's standard handles, odd, as no handle of the system's is;
-// standard error is the real one, on which the failure report is written.
+// standard error is the real one, on which the failure report is written,
+// unless the script makes it a second handle to the output's object.
 HANDLE const FAKEINPUT = reinterpret_cast<HANDLE>(0x1001);
 HANDLE const FAKEOUTPUT = reinterpret_cast<HANDLE>(0x1005);
+HANDLE const FAKEERROR = reinterpret_cast<HANDLE>(0x1009);
 
 bool SCRIPTEDHANDLE(HANDLE TARGET) {
-  return TARGET == FAKEINPUT || TARGET == FAKEOUTPUT;
+  return TARGET == FAKEINPUT || TARGET == FAKEOUTPUT ||
+         (TARGET == FAKEERROR && THESCRIPT.ERRORTOOUTPUT);
 }
 
 const FAKESTREAM* STREAMOF(HANDLE TARGET) {
   if (TARGET == FAKEINPUT) {
     return &THESCRIPT.READFROM;
   }
-  if (TARGET == FAKEOUTPUT) {
+  if (TARGET == FAKEOUTPUT || TARGET == FAKEERROR) {
     return &THESCRIPT.WRITETO;
   }
   ADD_FAILURE() << "a call on a handle that the script does not know";
@@ -235,7 +252,38 @@ HANDLE WINAPI FAKEGETSTDHANDLE(DWORD WHICH) {
   if (WHICH == STD_OUTPUT_HANDLE) {
     return FAKEOUTPUT;
   }
-  return GetStdHandle(WHICH);
+  return THESCRIPT.ERRORTOOUTPUT ? FAKEERROR : GetStdHandle(WHICH);
+}
+
+// The mode of a scripted handle: synchronous I/O unless it was opened for
+// overlapped I/O, or unknown.
+NTSTATUS WINAPI FAKEQUERYINFORMATIONFILE(HANDLE TARGET, PIO_STATUS_BLOCK STATUS,
+                                         PVOID INFORMATION, ULONG LENGTH,
+                                         FILE_INFORMATION_CLASS CLASS) {
+  if (!SCRIPTEDHANDLE(TARGET)) {
+    return NtQueryInformationFile(TARGET, STATUS, INFORMATION, LENGTH, CLASS);
+  }
+  EXPECT_EQ(CLASS, FileModeInformation) << "the console asks for the mode";
+  const FAKESTREAM* STREAM = STREAMOF(TARGET);
+  if (STREAM == nullptr || STREAM->MODEUNKNOWN ||
+      CLASS != FileModeInformation || LENGTH < sizeof(FILE_MODE_INFORMATION)) {
+    return static_cast<NTSTATUS>(0xC000000DU);  // STATUS_INVALID_PARAMETER
+  }
+  static_cast<FILE_MODE_INFORMATION*>(INFORMATION)->Mode =
+      STREAM->OVERLAPPEDIO ? 0 : FILE_SYNCHRONOUS_IO_NONALERT;
+  STATUS->Information = sizeof(FILE_MODE_INFORMATION);
+  return 0;
+}
+
+// Two scripted handles are one object when they stand for one stream.
+BOOL WINAPI FAKECOMPAREOBJECTHANDLES(HANDLE FIRST, HANDLE SECOND) {
+  if (!SCRIPTEDHANDLE(FIRST) && !SCRIPTEDHANDLE(SECOND)) {
+    return FIRST == SECOND ? TRUE : FALSE;
+  }
+  return SCRIPTEDHANDLE(FIRST) && SCRIPTEDHANDLE(SECOND) &&
+                 STREAMOF(FIRST) == STREAMOF(SECOND)
+             ? TRUE
+             : FALSE;
 }
 
 BOOL WINAPI FAKEGETCONSOLEMODE(HANDLE TARGET, LPDWORD MODE) {
@@ -352,10 +400,16 @@ BOOL WINAPI FAKEREADCONSOLE(HANDLE TARGET, LPVOID BUFFER, DWORD WANTED,
 // The offset that names the end of the file to a write.
 constexpr ULONGLONG ENDOFFILE = MAXULONGLONG;
 
+// Whether STREAM has a position: a disk file, or a device with one.
+bool POSITIONED(const FAKESTREAM& STREAM) {
+  return STREAM.FILETYPE == FILE_TYPE_DISK || STREAM.DEVICEPOSITION;
+}
+
 // Carries out the step DONE of a read or a write (WRITING) of AMOUNT bytes at
-// BUFFER on STREAM, at OFFSET where the call named one: a read delivers the
-// step's bytes, a write takes as many as the step says, at the offset that it
-// names, or at the end. Returns how many. A script that describes what
+// BUFFER on STREAM, at OFFSET on what has a position: a read delivers the
+// step's bytes, a write takes as many as the step says, at the offset, or at
+// the end when the write names the end, the handle may only append or the
+// stream has no position. Returns how many. A script that describes what
 // Windows never does fails the test: a message pipe that takes part of a
 // message, or a read that ERROR_MORE_DATA ends with room left in its buffer.
 DWORD CARRYOUT(const FAKESTREAM& STREAM, const STEP& DONE, void* BUFFER,
@@ -366,11 +420,15 @@ DWORD CARRYOUT(const FAKESTREAM& STREAM, const STEP& DONE, void* BUFFER,
     EXPECT_FALSE(MESSAGES && COUNT != 0 && COUNT != AMOUNT)
         << "a message pipe takes a message whole or not at all";
     std::string& CONTENT = THESCRIPT.WRITTEN;
-    const std::size_t AT = OFFSET.value_or(ENDOFFILE) == ENDOFFILE
-                               ? CONTENT.size()
-                               : static_cast<std::size_t>(*OFFSET);
+    const std::size_t AT =
+        STREAM.APPENDONLY || OFFSET.value_or(ENDOFFILE) == ENDOFFILE
+            ? CONTENT.size()
+            : static_cast<std::size_t>(*OFFSET);
     CONTENT.resize(std::max(CONTENT.size(), AT + COUNT));
     CONTENT.replace(AT, COUNT, static_cast<const char*>(BUFFER), COUNT);
+    if (!STREAM.OVERLAPPEDIO) {
+      THESCRIPT.WRITEPOSITION = AT + COUNT;
+    }
     return COUNT;
   }
   if (OFFSET.has_value()) {
@@ -466,8 +524,8 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
     return FALSE;
   }
   EXPECT_FALSE(STREAM->CONSOLE) << "ReadFile or WriteFile on a console";
-  const bool DISKFILE = STREAM->FILETYPE == FILE_TYPE_DISK;
-  if (DISKFILE && STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
+  const bool HASPOSITION = POSITIONED(*STREAM);
+  if (HASPOSITION && STREAM->OVERLAPPEDIO && OPERATION == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -475,16 +533,20 @@ BOOL FAKETRANSFER(HANDLE TARGET, void* BUFFER, DWORD AMOUNT, LPDWORD DONE,
     GIVEUP("no OVERLAPPED on a handle opened for overlapped I/O\n",
            WITHOUTOVERLAPPED);
   }
-  if (DISKFILE && !STREAM->OVERLAPPEDIO) {
+  if (HASPOSITION && !STREAM->OVERLAPPEDIO && !STREAM->MODEUNKNOWN) {
     EXPECT_EQ(OPERATION, nullptr)
-        << "a file opened for synchronous I/O, whose position other handles "
-           "may share, is read and written at its own position";
+        << "a handle opened for synchronous I/O, whose position other "
+           "handles may share, is read and written at its own position";
   }
   std::optional<ULONGLONG> OFFSET;
-  if (OPERATION != nullptr && DISKFILE) {
-    OFFSET = ULONGLONG{OPERATION->OffsetHigh} << 32U | OPERATION->Offset;
+  if (HASPOSITION) {
+    // Without an OVERLAPPED, where the handle stands.
+    OFFSET = OPERATION != nullptr
+                 ? ULONGLONG{OPERATION->OffsetHigh} << 32U | OPERATION->Offset
+             : WRITING ? THESCRIPT.WRITEPOSITION
+                       : STREAM->POSITION + THESCRIPT.READSOFAR;
   }
-  if (OPERATION != nullptr && !DISKFILE) {
+  if (OPERATION != nullptr && !HASPOSITION) {
     EXPECT_EQ(OPERATION->Offset | OPERATION->OffsetHigh, 0U)
         << "the offset is 0 on what has no position";
   }
@@ -622,6 +684,8 @@ void WINAPI FAKESLEEP(DWORD MILLISECONDS) {
 
 constexpr WIN32CALLS SCRIPTEDCALLS{
     .GETSTDHANDLE = &FAKEGETSTDHANDLE,
+    .QUERYINFORMATIONFILE = &FAKEQUERYINFORMATIONFILE,
+    .COMPAREOBJECTHANDLES = &FAKECOMPAREOBJECTHANDLES,
     .GETCONSOLEMODE = &FAKEGETCONSOLEMODE,
     .GETFILETYPE = &FAKEGETFILETYPE,
     .GETNAMEDPIPEINFO = &FAKEGETNAMEDPIPEINFO,
@@ -643,6 +707,7 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
 // handles afresh.
 void FOLLOW(SCRIPT SCRIPTTOFOLLOW) {
   THESCRIPT = std::move(SCRIPTTOFOLLOW);
+  THESCRIPT.WRITEPOSITION = THESCRIPT.WRITETO.POSITION;
   SYSTEMCALLS = SCRIPTEDCALLS;
   PREPARESTREAMS();
 }
@@ -786,6 +851,26 @@ INSTANTIATE_TEST_SUITE_P(
         READCASE{.NAME = "OverlappedFileFromItsPositionToItsEnd",
                  .READFROM = {.FILETYPE = FILE_TYPE_DISK,
                               .OVERLAPPEDIO = true,
+                              .POSITION = 100},
+                 .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("C\r\n"),
+                           READFAILS(ERROR_HANDLE_EOF)},
+                 .PIECES = {"D\r\n", "C\r\n", ""}},
+        // A device with a position, opened for synchronous I/O, is read from
+        // where its handle stands, each read where the last one ended.
+        READCASE{
+            .NAME = "DeviceWithAPositionReadFromItsPosition",
+            .READFROM = {.FILETYPE = FILE_TYPE_UNKNOWN,
+                         .POSITION = 100,
+                         .DEVICEPOSITION = true},
+            .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("C\r\n"), BYTESREAD("")},
+            .PIECES = {"D\r\n", "C\r\n", ""}},
+        // A file whose mode cannot be learnt is read with an OVERLAPPED, as
+        // it must be where it was opened for overlapped I/O, from its
+        // position on.
+        READCASE{.NAME = "FileOfAnUnknownModeReadFromItsPosition",
+                 .READFROM = {.FILETYPE = FILE_TYPE_DISK,
+                              .OVERLAPPEDIO = true,
+                              .MODEUNKNOWN = true,
                               .POSITION = 100},
                  .STEPS = {BYTESREAD("D\r\n"), BYTESREAD("C\r\n"),
                            READFAILS(ERROR_HANDLE_EOF)},
@@ -1132,6 +1217,110 @@ INSTANTIATE_TEST_SUITE_P(
                   .PAUSES = 6000}),
     CASES::CASENAME<WRITECASE>);
 
+// A file, or a device with a position, that already holds CONTENT, written
+// to with a line, then, with ERRORTOO, a notice on standard error as a second
+// handle to the same object, then another line: it then holds EXPECTED.
+struct FILECASE {
+  const char* NAME;
+  FAKESTREAM WRITETO;
+  std::string CONTENT;
+  bool ERRORTOO = false;
+  std::string EXPECTED;
+};
+
+class SCRIPTEDFILEWRITING : public SCRIPTED,
+                            public testing::WithParamInterface<FILECASE> {};
+
+const std::string NOTICE = "Runtime error 101 at $0000000140001234\r\n";
+
+TEST_P(SCRIPTEDFILEWRITING, WritesFromTheHandlesPositionOnAtTheStart) {
+  const FILECASE& CASE = GetParam();
+  FOLLOW({.WRITETO = CASE.WRITETO,
+          .STEPS = {WRITETAKES(MAXDWORD), WRITETAKES(MAXDWORD)},
+          .ERRORTOOUTPUT = CASE.ERRORTOO,
+          .WRITTEN = CASE.CONTENT});
+  EXPECT_TRUE(WRITEOUTPUT(LINE));
+  if (CASE.ERRORTOO) {
+    THESCRIPT.STEPS.push_back(WRITETAKES(MAXDWORD));
+    WRITEERROR(NOTICE);
+  }
+  EXPECT_TRUE(WRITEOUTPUT(LINE));
+  EXPECT_EQ(THESCRIPT.WRITTEN, CASE.EXPECTED);
+}
+
+// What a file held before the quiz wrote to it: longer than what the cases
+// write.
+const std::string EARLIER = std::string(200, '#') + "\r\n";
+const std::string HEADER = "Answers of the 19th:\r\n";
+
+// EARLIER with BYTES written over it from AT on.
+std::string OVERWRITTEN(std::size_t AT, const std::string& BYTES) {
+  return std::string(EARLIER).replace(AT, BYTES.size(), BYTES);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WIN32CONSOLE, SCRIPTEDFILEWRITING,
+    testing::Values(
+        // A file opened for overlapped I/O is written from the position that
+        // its handle has at the start, as one opened for synchronous I/O is:
+        // at its start, over what it held, or at its end, after it.
+        FILECASE{.NAME = "OverlappedFileFromItsStart",
+                 .WRITETO = OVERLAPPEDFILE,
+                 .CONTENT = EARLIER,
+                 .EXPECTED = OVERWRITTEN(0, LINE + LINE)},
+        FILECASE{.NAME = "OverlappedFileFromItsEnd",
+                 .WRITETO = {.FILETYPE = FILE_TYPE_DISK,
+                             .OVERLAPPEDIO = true,
+                             .POSITION = EARLIER.size()},
+                 .CONTENT = EARLIER,
+                 .EXPECTED = EARLIER + LINE + LINE},
+        FILECASE{.NAME = "OverlappedFileAfterTheParentsHeader",
+                 .WRITETO = {.FILETYPE = FILE_TYPE_DISK,
+                             .OVERLAPPEDIO = true,
+                             .POSITION = HEADER.size()},
+                 .CONTENT = OVERWRITTEN(0, HEADER),
+                 .EXPECTED = OVERWRITTEN(0, HEADER + LINE + LINE)},
+        // A handle that may only append keeps appending.
+        FILECASE{.NAME = "OverlappedFileThatMayOnlyBeAppendedTo",
+                 .WRITETO = {.FILETYPE = FILE_TYPE_DISK,
+                             .OVERLAPPEDIO = true,
+                             .APPENDONLY = true},
+                 .CONTENT = EARLIER,
+                 .EXPECTED = EARLIER + LINE + LINE},
+        // Output and error on one object share one position, and never
+        // write over each other.
+        FILECASE{.NAME = "OverlappedFileForOutputAndError",
+                 .WRITETO = {.FILETYPE = FILE_TYPE_DISK,
+                             .OVERLAPPEDIO = true,
+                             .POSITION = HEADER.size()},
+                 .CONTENT = OVERWRITTEN(0, HEADER),
+                 .ERRORTOO = true,
+                 .EXPECTED = OVERWRITTEN(0, HEADER + LINE + NOTICE + LINE)},
+        // Opened for synchronous I/O, a file and a device with a position
+        // are written where their handles stand, which the system keeps.
+        FILECASE{
+            .NAME = "SynchronousFileAfterTheParentsHeader",
+            .WRITETO = {.FILETYPE = FILE_TYPE_DISK, .POSITION = HEADER.size()},
+            .CONTENT = OVERWRITTEN(0, HEADER),
+            .EXPECTED = OVERWRITTEN(0, HEADER + LINE + LINE)},
+        FILECASE{.NAME = "DeviceWithAPosition",
+                 .WRITETO = {.FILETYPE = FILE_TYPE_UNKNOWN,
+                             .POSITION = HEADER.size(),
+                             .DEVICEPOSITION = true},
+                 .CONTENT = OVERWRITTEN(0, HEADER),
+                 .EXPECTED = OVERWRITTEN(0, HEADER + LINE + LINE)},
+        // A file whose mode cannot be learnt is written with an
+        // OVERLAPPED, as it must be where it was opened for overlapped I/O,
+        // from its position on.
+        FILECASE{.NAME = "FileOfAnUnknownMode",
+                 .WRITETO = {.FILETYPE = FILE_TYPE_DISK,
+                             .OVERLAPPEDIO = true,
+                             .MODEUNKNOWN = true,
+                             .POSITION = HEADER.size()},
+                 .CONTENT = OVERWRITTEN(0, HEADER),
+                 .EXPECTED = OVERWRITTEN(0, HEADER + LINE + LINE)}),
+    CASES::CASENAME<FILECASE>);
+
 struct WRITEFAILURECASE {
   const char* NAME;
   FAKESTREAM WRITETO;
@@ -1184,9 +1373,10 @@ INSTANTIATE_TEST_SUITE_P(
                          .WRITETO = UNINSPECTABLEPIPE,
                          .STEPS = STALLINGWRITES(330, true),
                          .TICK = 15625},
-        // No write is made without its event.
+        // No write to a handle opened for overlapped I/O is made without
+        // its event.
         WRITEFAILURECASE{.NAME = "NoEventForAnOverlappedWrite",
-                         .WRITETO = ANONYMOUSWRITEEND,
+                         .WRITETO = {.NAMEDPIPE = true, .OVERLAPPEDIO = true},
                          .STEPS = {},
                          .NOEVENT = true}),
     CASES::CASENAME<WRITEFAILURECASE>);
