@@ -6,6 +6,7 @@ import os
 import termios
 import types
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 import harness
 from harness import (check_dialogue, check_report, lines, on_terminal, read_until, receive_until,
@@ -65,6 +66,24 @@ class Pipes(unittest.TestCase):
         for mode in modes:
             with self.subTest(mode=mode):
                 self.check_dialogue(mode, game(reply=b"yes") + game())
+
+    @harness.windows_only
+    def test_a_reader_that_takes_nothing_for_six_seconds_still_gets_every_byte(self):
+        # The launcher reads the first line, then nothing for six seconds,
+        # longer than a pipe that might never take a line is waited for;
+        # a byte pipe takes what fits once the reader makes room, and a
+        # message pipe whose buffer size is 0 grows as needed: each is
+        # waited for however long the reader takes. The two run at once.
+        answers = game()
+        modes = ["nowait-byte-output-slow-reader", "nowait-growing-output-slow-reader"]
+        with ThreadPoolExecutor(len(modes)) as pool:
+            runs = {mode: pool.submit(run, lines(answers), **launched(mode)) for mode in modes}
+        for mode, finished in runs.items():
+            with self.subTest(mode=mode):
+                self.assertEqual(finished.result().returncode, 0)
+                self.assertEqual(finished.result().stderr, b"")
+                self.assertEqual(finished.result().stdout,
+                                 transcript(answers, harness.LINE_BREAK))
 
     @harness.windows_only
     def test_a_server_end_that_disconnects_ends_the_input(self):

@@ -25,6 +25,13 @@
 //                   program has ended
 //   nowait-output-read
 //                   the same, read all the while, each read of 64 KiB
+//   nowait-byte-output-slow-reader
+//                   output is a byte pipe in PIPE_NOWAIT mode whose buffer
+//                   is smaller than any line, which the launcher reads once,
+//                   then not at all for six seconds, then all the while
+//   nowait-growing-output-slow-reader
+//                   the same, but a message-mode pipe whose buffer size is
+//                   0: it grows as needed
 //   write-data-only-nowait-output
 //                   the same, but the program's end may only write data,
 //                   not read the pipe's attributes
@@ -200,12 +207,21 @@ DWORD WINAPI FEED(void* STATE) {
   return 0;
 }
 
+// How long, in milliseconds, a slow reader takes nothing: longer than a
+// writer to a pipe that might never take a line waits.
+constexpr DWORD SLOWREADERPAUSE = 6000;
+
 // Copies what the program writes to the server end SOURCE to the launcher's
-// own standard output, to the pipe's end.
-DWORD WINAPI PASSON(void* SOURCE) {
+// own standard output, to the pipe's end; after the first read, with
+// PAUSING, it reads nothing for SLOWREADERPAUSE.
+DWORD COPYOUT(HANDLE SOURCE, bool PAUSING) {
   std::vector<char> BLOCK(65536);
   HANDLE TARGET = GetStdHandle(STD_OUTPUT_HANDLE);
-  for (;;) {
+  for (bool FIRST = true;; FIRST = false) {
+    if (PAUSING && !FIRST) {
+      Sleep(SLOWREADERPAUSE);
+      PAUSING = false;
+    }
     DWORD COUNT = 0;
     if (ReadFile(SOURCE, BLOCK.data(), static_cast<DWORD>(BLOCK.size()), &COUNT,
                  nullptr) == FALSE &&
@@ -219,6 +235,10 @@ DWORD WINAPI PASSON(void* SOURCE) {
     }
   }
 }
+
+DWORD WINAPI PASSON(void* SOURCE) { return COPYOUT(SOURCE, false); }
+
+DWORD WINAPI PASSONSLOWLY(void* SOURCE) { return COPYOUT(SOURCE, true); }
 
 // Starts COMMAND with the three standard handles; returns its process.
 HANDLE LAUNCH(const std::wstring& COMMAND, HANDLE STDIN, HANDLE STDOUT,
@@ -276,8 +296,14 @@ struct LAUNCHMODE {
   bool DATAONLY = false;
   // The ends of the overlapped pipes are associated with a completion port.
   bool WATCHPORT = false;
-  // The launcher reads the program's output all the while it runs.
+  // The launcher reads the program's output all the while it runs; with
+  // SLOWREADER, it reads once, then nothing for SLOWREADERPAUSE, then on.
   bool READING = false;
+  bool SLOWREADER = false;
+  // The PIPE_NOWAIT output pipe is a byte pipe, not a message pipe; its
+  // buffer holds OUTPUTBUFFER bytes, 0 one that grows as needed.
+  bool BYTEPIPE = false;
+  DWORD OUTPUTBUFFER = 16;
   // The output file holds EARLIERSIZE bytes EARLIERBYTE at the start.
   bool EARLIER = false;
   // The launcher writes HEADER over the output file's start, and the
@@ -360,12 +386,12 @@ DWORD RUNOVERLAPPED(const std::wstring& COMMAND, const LAUNCHMODE& MODE) {
 }
 
 // The program with the launcher's input and, as its output, a PIPE_NOWAIT
-// message pipe that holds 16 bytes, which nothing reads while it runs unless
-// READING is set.
+// pipe, which nothing reads while it runs unless READING is set.
 DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, const LAUNCHMODE& MODE) {
   PIPEENDS OUTPUTPIPE =
-      MAKEPIPE(L"output", PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_WAIT, 0,
-               16, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0);
+      MAKEPIPE(L"output", PIPE_ACCESS_INBOUND,
+               (MODE.BYTEPIPE ? PIPE_TYPE_BYTE : PIPE_TYPE_MESSAGE) | PIPE_WAIT,
+               0, MODE.OUTPUTBUFFER, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0);
   DWORD WAITMODE = PIPE_NOWAIT;
   if (SetNamedPipeHandleState(OUTPUTPIPE.CLIENT, &WAITMODE, nullptr, nullptr) ==
       FALSE) {
@@ -379,8 +405,10 @@ DWORD RUNNOWAITOUTPUT(const std::wstring& COMMAND, const LAUNCHMODE& MODE) {
       LAUNCH(COMMAND, INHERITABLE(GetStdHandle(STD_INPUT_HANDLE)),
              OUTPUTPIPE.CLIENT, INHERITABLE(GetStdHandle(STD_ERROR_HANDLE)));
   CloseHandle(OUTPUTPIPE.CLIENT);
-  HANDLE PASSER = MODE.READING ? RUNTHREAD(PASSON, OUTPUTPIPE.SERVER)
-                               : INVALID_HANDLE_VALUE;
+  HANDLE PASSER = MODE.READING
+                      ? RUNTHREAD(MODE.SLOWREADER ? PASSONSLOWLY : PASSON,
+                                  OUTPUTPIPE.SERVER)
+                      : INVALID_HANDLE_VALUE;
   const DWORD STATUS = FINISH(PROCESS);
   if (MODE.READING) {
     JOIN(PASSER);
@@ -606,6 +634,16 @@ const std::array MODES{
     LAUNCHMODE{.NAME = "nowait-output", .RUN = &RUNNOWAITOUTPUT},
     LAUNCHMODE{
         .NAME = "nowait-output-read", .RUN = &RUNNOWAITOUTPUT, .READING = true},
+    LAUNCHMODE{.NAME = "nowait-byte-output-slow-reader",
+               .RUN = &RUNNOWAITOUTPUT,
+               .READING = true,
+               .SLOWREADER = true,
+               .BYTEPIPE = true},
+    LAUNCHMODE{.NAME = "nowait-growing-output-slow-reader",
+               .RUN = &RUNNOWAITOUTPUT,
+               .READING = true,
+               .SLOWREADER = true,
+               .OUTPUTBUFFER = 0},
     LAUNCHMODE{.NAME = "write-data-only-nowait-output",
                .RUN = &RUNNOWAITOUTPUT,
                .DATAONLY = true},

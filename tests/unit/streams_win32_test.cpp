@@ -1175,6 +1175,23 @@ INSTANTIATE_TEST_SUITE_P(
                               .INBUFFER = 0},
                   .STEPS = {WRITETAKES(0), WRITETAKES(100)},
                   .PAUSES = 1},
+        // A reader that is still reading never fails the run: a byte pipe
+        // takes what fits once its reader makes room, and a pipe whose
+        // buffer grows as needed takes any line, however long the reader
+        // takes nothing.
+        WRITECASE{
+            .NAME = "NonBlockingBytePipeWaitedOutPastFiveSeconds",
+            .WRITETO = {.NAMEDPIPE = true, .OUTBUFFER = 16, .INBUFFER = 16},
+            .STEPS = STALLINGWRITES(6000, true),
+            .PAUSES = 6000},
+        WRITECASE{
+            .NAME = "PipeWhoseBufferGrowsAsNeededWaitedOutPastFiveSeconds",
+            .WRITETO = {.NAMEDPIPE = true,
+                        .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                        .OUTBUFFER = 0,
+                        .INBUFFER = 0},
+            .STEPS = STALLINGWRITES(6000, true),
+            .PAUSES = 6000},
         // A message of just the size that the pipe reports fits: it is
         // waited for however long it takes.
         WRITECASE{.NAME = "MessageOfTheReportedSizeWaitedOut",
