@@ -56,6 +56,9 @@ WIN32CALLS SYSTEMCALLS{
     .WIDETOMULTIBYTE = &::WideCharToMultiByte,
     .GETTICKCOUNT = &::GetTickCount64,
     .SLEEP = &::Sleep,
+    .CREATEWAITABLETIMER = &::CreateWaitableTimerExW,
+    .SETWAITABLETIMER = &::SetWaitableTimer,
+    .WAITFORSINGLEOBJECT = &::WaitForSingleObject,
 };
 
 namespace {
@@ -113,8 +116,22 @@ DWORD CARRIEDUNITS = 0;
 
 // A handle in PIPE_NOWAIT mode makes no progress while its pipe is full or
 // empty, nor does a serial port whose time-outs have run out; the wait
-// before trying again, in milliseconds.
+// before trying again, in milliseconds. A message pipe whose buffer grows as
+// needed takes a line only while its reader waits in a read, and may make
+// a writer wait once for every line.
 constexpr DWORD NOWAITPAUSE = 1;
+
+// The flag of CreateWaitableTimerExW for a timer of high resolution, which
+// Windows takes from Windows 10 (1803) on, and which the headers of
+// mingw-w64 lack.
+constexpr DWORD HIGHRESOLUTION = 0x00000002;
+
+// The timer of the pauses, made at the first: one of high resolution, which
+// ends a pause as soon as asked, where Sleep lasts at least to the next
+// timer tick, 15.6 ms by default, and so pauses of 1 ms would cost a game
+// through such a pipe 15 times as long; INVALID_HANDLE_VALUE where Windows
+// makes none.
+HANDLE PAUSETIMER = nullptr;
 
 // How long, in milliseconds, writes to a pipe that might never take the
 // line are tried again without any progress before the write fails.
@@ -126,6 +143,29 @@ constexpr ULONGLONG NOWAITPATIENCE = 5000;
 // the interrupted read would beat it to the end and exit 0, as if the input had
 // ended. A process that inherited "ignore Ctrl+C" reads on.
 constexpr DWORD INTERRUPTPAUSE = 100;
+
+// Waits MILLISECONDS: on the timer of high resolution where Windows has one,
+// or else, and should the timer fail, with Sleep.
+void PAUSE(DWORD MILLISECONDS) noexcept {
+  if (PAUSETIMER == nullptr) {
+    PAUSETIMER = SYSTEMCALLS.CREATEWAITABLETIMER(
+        nullptr, nullptr, HIGHRESOLUTION, TIMER_MODIFY_STATE | SYNCHRONIZE);
+    if (PAUSETIMER == nullptr) {
+      PAUSETIMER = INVALID_HANDLE_VALUE;
+    }
+  }
+  if (PAUSETIMER != INVALID_HANDLE_VALUE) {
+    // A negative due time is relative, in units of 100 ns.
+    const LARGE_INTEGER DUE{.QuadPart = -10000LL * MILLISECONDS};
+    if (SYSTEMCALLS.SETWAITABLETIMER(PAUSETIMER, &DUE, 0, nullptr, nullptr,
+                                     FALSE) != FALSE &&
+        SYSTEMCALLS.WAITFORSINGLEOBJECT(PAUSETIMER, INFINITE) ==
+            WAIT_OBJECT_0) {
+      return;
+    }
+  }
+  SYSTEMCALLS.SLEEP(MILLISECONDS);
+}
 
 // Whether STREAM, of the file type of pipes, is a pipe and not a socket.
 // GetNamedPipeInfo refuses a socket as no pipe; but a handle without the
@@ -320,7 +360,7 @@ bool WRITEALL(STANDARDSTREAM& STREAM, std::string_view BYTES) noexcept {
         return false;
       }
     }
-    SYSTEMCALLS.SLEEP(NOWAITPAUSE);
+    PAUSE(NOWAITPAUSE);
   }
   return true;
 }
@@ -469,6 +509,7 @@ void PREPARESTREAMS() noexcept {
           ? &OUTPUTSTREAM
           : &ERRORSTREAM;
   CARRIEDUNITS = 0;
+  PAUSETIMER = nullptr;
 }
 
 bool WRITEOUTPUT(std::string_view BYTES) noexcept {
@@ -496,7 +537,7 @@ INPUTREAD READINPUT(std::span<char> BUFFER) noexcept {
       case OUTCOME::AGAIN:
         break;
       case OUTCOME::WAIT:
-        SYSTEMCALLS.SLEEP(NOWAITPAUSE);
+        PAUSE(NOWAITPAUSE);
         break;
       case OUTCOME::INTERRUPTED:
         SYSTEMCALLS.SLEEP(INTERRUPTPAUSE);

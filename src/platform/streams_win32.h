@@ -30,11 +30,14 @@ struct WIN32CALLS {
   decltype(&::WideCharToMultiByte) WIDETOMULTIBYTE;
   decltype(&::GetTickCount64) GETTICKCOUNT;
   decltype(&::Sleep) SLEEP;
+  decltype(&::CreateWaitableTimerExW) CREATEWAITABLETIMER;
+  decltype(&::SetWaitableTimer) SETWAITABLETIMER;
+  decltype(&::WaitForSingleObject) WAITFORSINGLEOBJECT;
 };
 
 // The functions that the console calls: the system's own unless a test has
 // replaced them. PREPARESTREAMS asks them what each standard handle is; a
 // test that replaces them calls PREPARESTREAMS again, which learns the
 // handles afresh and drops any console input carried over from an earlier
-// read.
+// read, and the timer of earlier pauses.
 extern WIN32CALLS SYSTEMCALLS;

@@ -164,9 +164,12 @@ struct SCRIPT {
   std::deque<STEP> STEPS{};
   // CreateEventW fails.
   bool NOEVENT = false;
-  // How long a pause of 1 ms lasts, in microseconds: on Windows up to a
-  // timer tick, 15,625 by default.
+  // The system's timer tick, in microseconds: 15,625 by default on Windows.
+  // Sleep lasts whole ticks, at least one; a timer of high resolution as
+  // long as it is set to, but Windows makes none before Windows 10 (1803),
+  // NOHIGHRESOLUTION.
   ULONGLONG TICK = 1000;
+  bool NOHIGHRESOLUTION = false;
   // Standard error is a second handle to the object of standard output.
   bool ERRORTOOUTPUT = false;
   // What the file written to holds, what it held at the start included, or
@@ -179,6 +182,10 @@ struct SCRIPT {
   std::size_t PAUSES = 0;
   // The microseconds that the pauses took, all the time that passes.
   ULONGLONG CLOCK = 0;
+  // The waitable timer: made of high resolution, and set to expire in DUE
+  // microseconds.
+  bool HIGHRESOLUTIONTIMER = false;
+  ULONGLONG DUE = 0;
   // The count of characters that each ReadConsoleW was asked for.
   std::vector<DWORD> CHARACTERSASKED{};
 };
@@ -673,13 +680,59 @@ int WINAPI FAKEWIDETOMULTIBYTE(UINT CODEPAGE, DWORD FLAGS, LPCWCH WIDE,
 
 ULONGLONG WINAPI FAKEGETTICKCOUNT() { return THESCRIPT.CLOCK / 1000; }
 
+// WANTED microseconds in whole ticks, at least one.
+ULONGLONG INTICKS(ULONGLONG WANTED) {
+  return std::max<ULONGLONG>(
+      (WANTED + THESCRIPT.TICK - 1) / THESCRIPT.TICK * THESCRIPT.TICK,
+      THESCRIPT.TICK);
+}
+
 // A pause lasts whole ticks, at least as long as it was asked to.
 void WINAPI FAKESLEEP(DWORD MILLISECONDS) {
   ++THESCRIPT.PAUSES;
-  const ULONGLONG WANTED = ULONGLONG{MILLISECONDS} * 1000;
-  THESCRIPT.CLOCK += std::max<ULONGLONG>(
-      (WANTED + THESCRIPT.TICK - 1) / THESCRIPT.TICK * THESCRIPT.TICK,
-      THESCRIPT.TICK);
+  THESCRIPT.CLOCK += INTICKS(ULONGLONG{MILLISECONDS} * 1000);
+}
+
+// The script's waitable timer, odd as the standard handles are.
+HANDLE const FAKETIMER = reinterpret_cast<HANDLE>(0x100d);
+
+HANDLE WINAPI FAKECREATEWAITABLETIMER(LPSECURITY_ATTRIBUTES SECURITY,
+                                      LPCWSTR NAME, DWORD FLAGS, DWORD ACCESS) {
+  EXPECT_TRUE(SECURITY == nullptr && NAME == nullptr)
+      << "the pauses' timer is the console's own";
+  EXPECT_EQ(ACCESS & (TIMER_MODIFY_STATE | SYNCHRONIZE),
+            DWORD{TIMER_MODIFY_STATE | SYNCHRONIZE})
+      << "the timer is set and waited for";
+  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+  THESCRIPT.HIGHRESOLUTIONTIMER = (FLAGS & 0x00000002U) != 0;
+  if (THESCRIPT.HIGHRESOLUTIONTIMER && THESCRIPT.NOHIGHRESOLUTION) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return FAKETIMER;
+}
+
+BOOL WINAPI FAKESETWAITABLETIMER(HANDLE TIMER, const LARGE_INTEGER* DUE,
+                                 LONG PERIOD, PTIMERAPCROUTINE COMPLETION,
+                                 LPVOID /*ARGUMENT*/, BOOL /*RESUME*/) {
+  EXPECT_EQ(TIMER, FAKETIMER);
+  EXPECT_LT(DUE->QuadPart, 0) << "a pause is set relative to now";
+  EXPECT_TRUE(PERIOD == 0 && COMPLETION == nullptr) << "a pause expires once";
+  THESCRIPT.DUE = static_cast<ULONGLONG>(-DUE->QuadPart) / 10;
+  return TRUE;
+}
+
+// Waiting on the script's timer is a pause: to when it expires, in whole
+// ticks unless it is of high resolution.
+DWORD WINAPI FAKEWAITFORSINGLEOBJECT(HANDLE OBJECT, DWORD MILLISECONDS) {
+  if (OBJECT != FAKETIMER) {
+    return WaitForSingleObject(OBJECT, MILLISECONDS);
+  }
+  EXPECT_EQ(MILLISECONDS, INFINITE) << "a pause lasts until the timer expires";
+  ++THESCRIPT.PAUSES;
+  THESCRIPT.CLOCK +=
+      THESCRIPT.HIGHRESOLUTIONTIMER ? THESCRIPT.DUE : INTICKS(THESCRIPT.DUE);
+  return WAIT_OBJECT_0;
 }
 
 constexpr WIN32CALLS SCRIPTEDCALLS{
@@ -701,6 +754,9 @@ constexpr WIN32CALLS SCRIPTEDCALLS{
     .WIDETOMULTIBYTE = &FAKEWIDETOMULTIBYTE,
     .GETTICKCOUNT = &FAKEGETTICKCOUNT,
     .SLEEP = &FAKESLEEP,
+    .CREATEWAITABLETIMER = &FAKECREATEWAITABLETIMER,
+    .SETWAITABLETIMER = &FAKESETWAITABLETIMER,
+    .WAITFORSINGLEOBJECT = &FAKEWAITFORSINGLEOBJECT,
 };
 
 // Puts SCRIPT in the system's place, and has the console learn its standard
@@ -1062,8 +1118,10 @@ struct WRITECASE {
   std::size_t PAUSES = 0;
   // How many times the line is written.
   std::size_t LINES = 1;
-  // How long a pause of 1 ms lasts, in microseconds.
+  // The system's timer tick, and whether Windows makes timers of high
+  // resolution, as the script takes them.
   ULONGLONG TICK = 1000;
+  bool NOHIGHRESOLUTION = false;
 };
 
 class SCRIPTEDWRITING : public SCRIPTED,
@@ -1076,7 +1134,8 @@ TEST_P(SCRIPTEDWRITING, DeliversEveryByteOfTheLine) {
   const WRITECASE& CASE = GetParam();
   FOLLOW({.WRITETO = CASE.WRITETO,
           .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
-          .TICK = CASE.TICK});
+          .TICK = CASE.TICK,
+          .NOHIGHRESOLUTION = CASE.NOHIGHRESOLUTION});
   std::string EXPECTED;
   for (std::size_t COUNT = 0; COUNT < CASE.LINES; ++COUNT) {
     EXPECT_TRUE(WRITEOUTPUT(LINE));
@@ -1220,13 +1279,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .WRITETO = UNINSPECTABLEPIPE,
                   .STEPS = STALLINGWRITES(5000, true),
                   .PAUSES = 5000},
-        // Where each pause lasts a timer tick, 319 pauses are less than five
-        // seconds.
+        // Where each pause lasts a timer tick, as without timers of high
+        // resolution, 319 pauses are less than five seconds.
         WRITECASE{.NAME = "CoarsePausesShortOfFiveSecondsWaitedOut",
                   .WRITETO = UNINSPECTABLEPIPE,
                   .STEPS = STALLINGWRITES(319, true),
                   .PAUSES = 319,
-                  .TICK = 15625},
+                  .TICK = 15625,
+                  .NOHIGHRESOLUTION = true},
         // The five seconds count from the last progress.
         WRITECASE{.NAME = "ProgressBetweenStallsStartsTheFiveSecondsAgain",
                   .WRITETO = UNINSPECTABLEBYTEPIPE,
@@ -1338,14 +1398,68 @@ INSTANTIATE_TEST_SUITE_P(
                  .EXPECTED = OVERWRITTEN(0, HEADER + LINE + LINE)}),
     CASES::CASENAME<FILECASE>);
 
+// A PIPE_NOWAIT message pipe whose buffer grows as needed takes a line only
+// while its reader waits in a read, and a reader that passes each line on
+// before it reads again has the next taken after a pause. At Windows'
+// default timer tick a whole game, about 3,100 lines, then pauses about 49
+// seconds in Sleep(1); it must not take longer than 2 ms a line, where the
+// system has timers of high resolution, and must still be written where it
+// has none.
+struct LARGEGAMECASE {
+  const char* NAME;
+  bool NOHIGHRESOLUTION = false;
+  // The most microseconds that the game may pause, 0 for no bound.
+  ULONGLONG MOSTPAUSED = 0;
+};
+
+class SCRIPTEDLARGEGAME : public SCRIPTED,
+                          public testing::WithParamInterface<LARGEGAMECASE> {};
+
+constexpr std::size_t GAMELINES = 3100;
+
+TEST_P(SCRIPTEDLARGEGAME, WritesAGameThroughAPipeThatTakesEachLineLate) {
+  std::deque<STEP> STEPS;
+  for (std::size_t COUNT = 0; COUNT < GAMELINES; ++COUNT) {
+    STEPS.push_back(WRITETAKES(0));
+    STEPS.push_back(WRITETAKES(MAXDWORD));
+  }
+  FOLLOW({.WRITETO = {.NAMEDPIPE = true,
+                      .PIPEFLAGS = PIPE_TYPE_MESSAGE,
+                      .OUTBUFFER = 0,
+                      .INBUFFER = 0},
+          .STEPS = STEPS,
+          .TICK = 15625,
+          .NOHIGHRESOLUTION = GetParam().NOHIGHRESOLUTION});
+  std::string EXPECTED;
+  for (std::size_t COUNT = 0; COUNT < GAMELINES; ++COUNT) {
+    EXPECT_TRUE(WRITEOUTPUT(LINE));
+    EXPECTED += LINE;
+  }
+  EXPECT_EQ(THESCRIPT.WRITTEN, EXPECTED);
+  EXPECT_EQ(THESCRIPT.PAUSES, GAMELINES);
+  if (GetParam().MOSTPAUSED != 0) {
+    EXPECT_LE(THESCRIPT.CLOCK, GetParam().MOSTPAUSED);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WIN32CONSOLE, SCRIPTEDLARGEGAME,
+    testing::Values(LARGEGAMECASE{.NAME = "WithTimersOfHighResolution",
+                                  .MOSTPAUSED = GAMELINES * 2000},
+                    LARGEGAMECASE{.NAME = "WithoutTimersOfHighResolution",
+                                  .NOHIGHRESOLUTION = true}),
+    CASES::CASENAME<LARGEGAMECASE>);
+
 struct WRITEFAILURECASE {
   const char* NAME;
   FAKESTREAM WRITETO;
   std::vector<STEP> STEPS;
   // CreateEventW fails.
   bool NOEVENT = false;
-  // How long a pause of 1 ms lasts, in microseconds.
+  // The system's timer tick, and whether Windows makes timers of high
+  // resolution, as the script takes them.
   ULONGLONG TICK = 1000;
+  bool NOHIGHRESOLUTION = false;
 };
 
 class SCRIPTEDWRITEFAILURE
@@ -1357,7 +1471,8 @@ TEST_P(SCRIPTEDWRITEFAILURE, TellsTheFailureAtOnce) {
   FOLLOW({.WRITETO = CASE.WRITETO,
           .STEPS = {CASE.STEPS.begin(), CASE.STEPS.end()},
           .NOEVENT = CASE.NOEVENT,
-          .TICK = CASE.TICK});
+          .TICK = CASE.TICK,
+          .NOHIGHRESOLUTION = CASE.NOHIGHRESOLUTION});
   EXPECT_FALSE(WRITEOUTPUT(LINE));
   // What the script held past the failure is never reached.
   THESCRIPT.STEPS.clear();
@@ -1384,12 +1499,14 @@ INSTANTIATE_TEST_SUITE_P(
                          .WRITETO = UNINSPECTABLEPIPE,
                          .STEPS = STALLINGWRITES(5001, false)},
         // The five seconds are time, not a count of pauses: where each pause
-        // lasts a timer tick, 320 pauses make them, and the line that would
-        // fit 330 pauses later is never written.
+        // lasts a timer tick, as without timers of high resolution, 320
+        // pauses make them, and the line that would fit 330 pauses later is
+        // never written.
         WRITEFAILURECASE{.NAME = "FiveSecondsOfCoarsePausesEndTheTries",
                          .WRITETO = UNINSPECTABLEPIPE,
                          .STEPS = STALLINGWRITES(330, true),
-                         .TICK = 15625},
+                         .TICK = 15625,
+                         .NOHIGHRESOLUTION = true},
         // No write to a handle opened for overlapped I/O is made without
         // its event.
         WRITEFAILURECASE{.NAME = "NoEventForAnOverlappedWrite",
