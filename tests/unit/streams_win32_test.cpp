@@ -7,8 +7,10 @@
 // page 65001 (wine gives no NUL bytes), a failed read without an error code,
 // the documented failure of flags other than 0 for UTF-8 (wine takes any),
 // the trouble with a missing OVERLAPPED on a pipe (wine waits on the handle
-// and gets it right), a clock as coarse as Windows' timer tick, and serial
-// ports.
+// and gets it right), a socket whose handle may not read its attributes
+// (wine refuses every socket with ERROR_INVALID_FUNCTION), a device with a
+// position (FILE_TYPE_UNKNOWN), a handle whose mode cannot be learnt, a
+// clock as coarse as Windows' timer tick, and serial ports.
 #include "streams_win32.h"
 
 #include <gmock/gmock.h>
