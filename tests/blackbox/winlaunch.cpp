@@ -438,6 +438,20 @@ std::wstring TEMPORARYFILE(const wchar_t* PURPOSE) {
          std::to_wstring(GetCurrentProcessId()) + L"-" + PURPOSE;
 }
 
+// Makes the file NAME anew, holding CONTENT.
+void MAKEFILE(const std::wstring& NAME, std::string_view CONTENT) {
+  HANDLE WRITER = CreateFileW(NAME.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD WRITTEN = 0;
+  if (WRITER == INVALID_HANDLE_VALUE ||
+      WriteFile(WRITER, CONTENT.data(), static_cast<DWORD>(CONTENT.size()),
+                &WRITTEN, nullptr) == FALSE ||
+      WRITTEN != CONTENT.size()) {
+    GIVEUP("making a file");
+  }
+  CloseHandle(WRITER);
+}
+
 // Opens the file NAME with ACCESS for overlapped I/O, as CREATION says; the
 // program inherits the handle.
 HANDLE OPENOVERLAPPED(const std::wstring& NAME, DWORD ACCESS, DWORD CREATION) {
@@ -462,17 +476,7 @@ constexpr std::string_view SKIPPEDLINE = "x\n";
 DWORD RUNONOVERLAPPEDFILEINPUT(const std::wstring& COMMAND,
                                const LAUNCHMODE& /*MODE*/) {
   const std::wstring NAME = TEMPORARYFILE(L"input");
-  const std::string CONTENT = std::string(SKIPPEDLINE) + READSTANDARDINPUT();
-  HANDLE WRITER = CreateFileW(NAME.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD WRITTEN = 0;
-  if (WRITER == INVALID_HANDLE_VALUE ||
-      WriteFile(WRITER, CONTENT.data(), static_cast<DWORD>(CONTENT.size()),
-                &WRITTEN, nullptr) == FALSE ||
-      WRITTEN != CONTENT.size()) {
-    GIVEUP("writing the input file");
-  }
-  CloseHandle(WRITER);
+  MAKEFILE(NAME, std::string(SKIPPEDLINE) + READSTANDARDINPUT());
   HANDLE INPUTFILE = OPENOVERLAPPED(NAME, GENERIC_READ, OPEN_EXISTING);
   const LARGE_INTEGER PAST{.QuadPart = SKIPPEDLINE.size()};
   if (SetFilePointerEx(INPUTFILE, PAST, nullptr, FILE_BEGIN) == FALSE) {
@@ -518,17 +522,7 @@ DWORD RUNONOVERLAPPEDFILEOUTPUT(const std::wstring& COMMAND,
                                 const LAUNCHMODE& MODE) {
   const std::wstring NAME = TEMPORARYFILE(L"output");
   if (MODE.EARLIER) {
-    const std::string EARLIER(EARLIERSIZE, EARLIERBYTE);
-    HANDLE WRITER = CreateFileW(NAME.c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD WRITTEN = 0;
-    if (WRITER == INVALID_HANDLE_VALUE ||
-        WriteFile(WRITER, EARLIER.data(), static_cast<DWORD>(EARLIER.size()),
-                  &WRITTEN, nullptr) == FALSE ||
-        WRITTEN != EARLIER.size()) {
-      GIVEUP("writing the output file");
-    }
-    CloseHandle(WRITER);
+    MAKEFILE(NAME, std::string(EARLIERSIZE, EARLIERBYTE));
   }
   HANDLE OUTPUTFILE = OPENOVERLAPPED(
       NAME,
