@@ -34,7 +34,22 @@ _Unwind_Reason_Code STEPOUTWARD(_Unwind_Context* UNWINDING, void* STATE) {
   return _URC_NO_REASON;
 }
 
+// Takes the first frame's address and ends the walk there.
+_Unwind_Reason_Code FIRSTFRAME(_Unwind_Context* UNWINDING, void* STATE) {
+  *static_cast<std::uintptr_t*>(STATE) = _Unwind_GetIP(UNWINDING);
+  return _URC_END_OF_STACK;
+}
+
 }  // namespace
+
+void PREPARECALLCHAIN() noexcept {
+  // The first step of a walk, taken here, where the stack is shallow: the
+  // dynamic linker binds the unwinder's calls into the C library at the
+  // first of each, and a binding takes some KiB of stack (it saves the
+  // processor's vector registers), more than the walk itself.
+  std::uintptr_t FIRST = 0;
+  _Unwind_Backtrace(FIRSTFRAME, &FIRST);
+}
 
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {

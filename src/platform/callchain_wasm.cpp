@@ -34,6 +34,11 @@ extern "C" std::uint32_t HOSTSTACKFRAMES(STACKFRAME* FRAMES,
 extern "C" std::uint32_t HOSTFUNCTIONINDEX(std::uint32_t TABLEINDEX) noexcept
     __attribute__((import_module("progquiz"), import_name("functionindex")));
 
+void PREPARECALLCHAIN() noexcept {
+  // The host reads the stack trace when it is asked: there is nothing to
+  // ready.
+}
+
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
   if (FRAMES.empty()) {

@@ -14,6 +14,11 @@
 // called.
 extern "C" int PROGRAMENTRY() __asm__("main");
 
+void PREPARECALLCHAIN() noexcept {
+  // The stack walk's functions are bound when the program is loaded, as all
+  // of its imports are: there is nothing to ready.
+}
+
 std::size_t CALLCHAIN(std::uintptr_t PLACE,
                       std::span<std::uintptr_t> FRAMES) noexcept {
   if (FRAMES.empty()) {

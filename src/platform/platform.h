@@ -27,6 +27,11 @@ void PREPARESTREAMS() noexcept;
 // anything can fail.
 void PREPAREFILEADDRESSES() noexcept;
 
+// Readies CALLCHAIN at the start: PREPARECONSOLE calls it once, before
+// anything can fail, so that a report's walk of the chain, made where the
+// failure happened, needs no more stack than the walk itself.
+void PREPARECALLCHAIN() noexcept;
+
 // Hands all of BYTES to standard output in one write unless the system takes
 // only part, continuing after a partial or interrupted write and waiting out a
 // non-blocking stream. Returns true once all of them are delivered, false

@@ -19,6 +19,8 @@ void PREPARESTREAMS() noexcept {}
 
 void PREPAREFILEADDRESSES() noexcept {}
 
+void PREPARECALLCHAIN() noexcept {}
+
 bool WRITEOUTPUT(std::string_view BYTES) noexcept {
   RECORDEDWRITES.emplace_back(BYTES);
   return true;
