@@ -16,6 +16,12 @@ namespace {
 
 using LINETEXT = SMALLTEXT<LINECAPACITY>;
 
+// The line being composed. It is held from the start, not on the stack: a
+// write that fails is reported from within the composing, and the report's
+// walk of the call chain would otherwise need the line's room of stack on
+// top of its own, more than play ever needs.
+LINETEXT COMPOSING;
+
 // The place of the console operation under way, the return address in its
 // caller, at which its failure is reported.
 const void* CALLEDAT = nullptr;
@@ -52,7 +58,8 @@ void APPEND(LINETEXT& LINE, std::string_view PIECE) noexcept {
 // Writes the parts, then the line break when LINEBREAK is set, composed in
 // one line as far as it holds them.
 void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK) noexcept {
-  LINETEXT LINE;
+  LINETEXT& LINE = COMPOSING;
+  LINE.LENGTH = 0;
   for (const LINEPART& PART : PARTS) {
     if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
       APPEND(LINE, *PIECE);

@@ -184,3 +184,38 @@ class Limits(unittest.TestCase):
                 self.assertEqual(len(check_report(self, at_first, 101)), 1)
                 self.assertEqual(len(check_report(self, deep, 101)), 4)
                 self.assertEqual(deep.stdout, due)
+
+    @native_only
+    @own_stack
+    def test_at_the_least_stack_limits_a_failure_is_reported_wherever_play_gets_to_it(self):
+        # Around the least stack limit at which a game plays, the system's
+        # random placement of the stack's start decides, run by run, whether
+        # the quiz gets far: from the least limit at which any of RUNS games
+        # plays, every KiB for 12 KiB, RUNS runs fail a line four calls deep.
+        # Whatever the placement, a run that wrote all the output before
+        # that line has played as far as the failure, and its report
+        # needs no more stack than play did: the report follows, every time.
+        runs = 40
+        answers = game()
+        expected = transcript(answers, harness.LINE_BREAK)
+
+        def plays_once(limit):
+            return any(finished.returncode == 0 and finished.stdout == expected
+                       for finished in in_parallel(lambda _: limited({"stack": limit}, lines(answers)),
+                                                   range(runs)))
+
+        start = least(plays_once, 0, 256 * KIB, KIB)
+        limits = [limit for limit in range(start, start + 12 * KIB + 1, KIB) for _ in range(runs)]
+        reached = {}
+        failures = in_parallel(lambda limit: fail_output_at(answers, question_lines(2)[0],
+                                                            {"stack": limit}), limits)
+        for limit, (deep, due) in zip(limits, failures):
+            if deep.stdout != due:
+                continue  # the stack ran out in play, before the failure
+            reached[limit // KIB] = reached.get(limit // KIB, 0) + 1
+            with self.subTest(stack_kib=limit // KIB, run=reached[limit // KIB]):
+                self.assertEqual(len(check_report(self, deep, 101)), 4)
+        # Play got as far as the failure in some runs at the least limit,
+        # and in every run from some limit on.
+        self.assertIn(start // KIB, reached, reached)
+        self.assertEqual(reached.get((start + 12 * KIB) // KIB), runs, reached)
