@@ -216,17 +216,6 @@ void* LOOKUPLINES(void* STATE) noexcept {
   _exit(0);
 }
 
-// The moment LOOKUPSECONDS from now; the present when the clock cannot be
-// read, which leaves the lookup no time.
-timespec LOOKUPDEADLINE() noexcept {
-  timespec NOW{};
-  if (clock_gettime(CLOCK_MONOTONIC, &NOW) != 0) {
-    return NOW;
-  }
-  NOW.tv_sec += LOOKUPSECONDS;
-  return NOW;
-}
-
 // The milliseconds from now until DEADLINE, rounded up; 0 once it has passed,
 // or when the clock cannot be read.
 int MILLISECONDSUNTIL(const timespec& DEADLINE) noexcept {
@@ -252,13 +241,17 @@ struct RECEIPT {
 
 // Reads all that comes from SOURCE until its end or until DEADLINE, keeping
 // what fits in RECEIVED. A wait or a read that the system cannot make ends
-// the reading as the deadline does.
+// the reading as the deadline does, and so does a clock that cannot be read.
 RECEIPT RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
   std::size_t KEPT = 0;
   std::array<char, 512> OVERFLOW{};
   for (;;) {
+    const int WAIT = MILLISECONDSUNTIL(DEADLINE);
+    if (WAIT == 0) {
+      return {.KEPT = KEPT};
+    }
     pollfd WATCHED{.fd = SOURCE, .events = POLLIN, .revents = 0};
-    const int READY = poll(&WATCHED, 1, MILLISECONDSUNTIL(DEADLINE));
+    const int READY = poll(&WATCHED, 1, WAIT);
     if (READY < 0 && errno == EINTR) {
       continue;
     }
@@ -285,7 +278,13 @@ RECEIPT RECEIVEALL(int SOURCE, const timespec& DEADLINE) noexcept {
 
 void FINDSOURCELINES(std::span<const std::uintptr_t> RETURNADDRESSES,
                      std::span<SOURCELINE> LINES) noexcept {
-  const timespec DEADLINE = LOOKUPDEADLINE();
+  // The deadline is counted from here, once. Without a clock no wait could
+  // be bounded: then there is no lookup, and the report has addresses only.
+  timespec DEADLINE{};
+  if (clock_gettime(CLOCK_MONOTONIC, &DEADLINE) != 0) {
+    return;
+  }
+  DEADLINE.tv_sec += LOOKUPSECONDS;
   std::array<int, 2> CHANNEL{};
   if (pipe(CHANNEL.data()) != 0) {
     return;

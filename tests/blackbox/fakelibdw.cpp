@@ -15,18 +15,20 @@
 //                           of the next never returns;
 //                           a lookup that hangs writes its process ID in
 //                           decimal to the file FAKELIBDW_PID names, if set;
-//   dot-slash-path          every frame is line 1 of ./src/fake.cpp, as a
-//                           compiler that records the compilation directory
-//                           "." gives it.
+//   slow                    each frame's line is found 4 seconds after the
+//                           one before, the first 4 seconds after the start.
 // Otherwise every frame is line 1 of fake.cpp, or of debuginfod.cpp where the
-// lookup could ask a debug information server (DEBUGINFOD_URLS is set).
+// lookup could ask a debug information server (DEBUGINFOD_URLS is set), or
+// of the path that FAKELIBDW_PATH names, where set.
 #include <elfutils/libdwfl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -95,6 +97,9 @@ extern "C" Dwfl_Line* dwfl_module_getsrc(Dwfl_Module* /*MODULE*/,
   if (LOOKUPS > 1 && CHOSEN("hangs-after-one-line")) {
     HANG();
   }
+  if (CHOSEN("slow")) {
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+  }
   return reinterpret_cast<Dwfl_Line*>(&THELINE);
 }
 
@@ -103,8 +108,8 @@ extern "C" const char* dwfl_lineinfo(Dwfl_Line* /*LINE*/,
                                      int* /*COLUMN*/, Dwarf_Word* /*TIME*/,
                                      Dwarf_Word* /*LENGTH*/) {
   *NUMBER = 1;
-  if (CHOSEN("dot-slash-path")) {
-    return "./src/fake.cpp";
+  if (const char* const PATH = std::getenv("FAKELIBDW_PATH")) {
+    return PATH;
   }
   return std::getenv("DEBUGINFOD_URLS") != nullptr ? "debuginfod.cpp"
                                                    : "fake.cpp";

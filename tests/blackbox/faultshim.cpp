@@ -3,8 +3,10 @@
 // real devices seldom show on demand, and the failure report's wait for its
 // lookup, its clock and its walk of the call chain fail. FAULTSHIM in the
 // environment names the faults, separated by commas; without it every call goes
-// through unchanged.
+// through unchanged. Where FAULTSHIM_FORKS names a file, each process that the
+// program starts adds a line to it.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -204,4 +206,18 @@ extern "C" _Unwind_Reason_Code _Unwind_Backtrace(_Unwind_Trace_Fn STEP,
     return _URC_END_OF_STACK;
   }
   return REAL(STEP, STATE);
+}
+
+// A new process, recorded before it is started.
+extern "C" pid_t fork() {
+  static auto* const REAL = NEXTDEFINITION<pid_t()>("fork");
+  if (const char* const RECORD = std::getenv("FAULTSHIM_FORKS")) {
+    const int APPENDED = open(  // NOLINT(cppcoreguidelines-pro-type-vararg)
+        RECORD, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (APPENDED >= 0) {
+      static_cast<void>(write(APPENDED, "fork\n", 5));
+      static_cast<void>(close(APPENDED));
+    }
+  }
+  return REAL();
 }

@@ -188,12 +188,14 @@ def lines(answers, ending=b"\n"):
 def run(stdin_bytes=b"", argv=None, **options):
     """Runs the quiz (or ARGV, a command line that runs it) with
     STDIN_BYTES on a pipe as its input and returns the finished process with
-    its output and error bytes."""
+    its output and error bytes; it may take TIMEOUT seconds unless told
+    (timeout=)."""
     options.setdefault("stdout", subprocess.PIPE)
     options.setdefault("stderr", subprocess.PIPE)
+    options.setdefault("timeout", TIMEOUT)
     if "stdin" not in options:
         options["input"] = stdin_bytes
-    return subprocess.run(argv or command(), timeout=TIMEOUT, **options)
+    return subprocess.run(argv or command(), **options)
 
 
 @linux_facility
@@ -221,19 +223,19 @@ def limited(limits, stdin_bytes=b"", **options):
     return run(stdin_bytes, argv=argv, **options)
 
 
-def fail_output_at(answers, marker, limits=None, env=None):
+def fail_output_at(answers, marker, limits=None, env=None, timeout=TIMEOUT):
     """Runs the quiz on ANSWERS, under LIMITS and in ENV as limited() takes
     them, with its output into a file that cannot grow past MARKER: a byte
-    offset in the output, or the text that would start there. Returns the
-    finished run, with what the file holds as its stdout, and what the file
-    must hold: the output up to MARKER, after the room left for the
-    emulator."""
+    offset in the output, or the text that would start there; the run may
+    take TIMEOUT seconds. Returns the finished run, with what the file holds
+    as its stdout, and what the file must hold: the output up to MARKER,
+    after the room left for the emulator."""
     expected = transcript(answers, LINE_BREAK)
     offset = marker if isinstance(marker, int) else expected.index(marker)
     with tempfile.TemporaryFile() as output:
         room = leave_room(output)
         finished = limited(dict(limits or {}, fsize=room + offset), lines(answers),
-                           stdout=output, env=env)
+                           stdout=output, env=env, timeout=timeout)
         output.seek(0)
         finished.stdout = output.read()
     return finished, bytes(room) + expected[:offset]
@@ -287,12 +289,12 @@ def wait_until_blocked(process):
 
 
 @linux_facility
-def ends_soon(pid):
+def ends_soon(pid, seconds=TIMEOUT):
     """Whether the process PID, which the test did not start, ends (is gone,
-    or is a zombie that waits for its parent) within the deadline. It is
-    ended in any case, so that a quiz that leaves it running leaves nothing
-    behind once the test is over."""
-    deadline = time.monotonic() + TIMEOUT
+    or is a zombie that waits for its parent) within SECONDS. It is ended in
+    any case, so that a quiz that leaves it running leaves nothing behind
+    once the test is over."""
+    deadline = time.monotonic() + seconds
     try:
         while time.monotonic() < deadline:
             try:

@@ -16,6 +16,9 @@ WRONG = b"WRONG CHEEKIn!!"
 CLEARING_LINES = 300
 # The most frames of the call chain that a failure report shows.
 REPORT_FRAMES = 10
+# The longest source path that a failure report shows for every one of its
+# frames.
+REPORT_PATH_LENGTH = 512
 
 # (prompt, options with their lines, accepted answers)
 QUESTIONS = [

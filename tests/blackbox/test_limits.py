@@ -36,12 +36,13 @@ def least(works, low, high, step):
     return high
 
 
-def in_parallel(run_one, limits):
-    """RUN_ONE(limit) for every limit, on as many threads as there are
-    processors that this process may use; the results in the order of
-    LIMITS. The first that fails, as a run that never ends does at its
-    deadline, fails the whole at once: the runs not yet started are left."""
-    pool = ThreadPoolExecutor(harness.usable_processors())
+def in_parallel(run_one, limits, threads=None):
+    """RUN_ONE(limit) for every limit, on THREADS threads, or unless told on
+    as many as there are processors that this process may use; the results
+    in the order of LIMITS. The first that fails, as a run that never ends
+    does at its deadline, fails the whole at once: the runs not yet started
+    are left."""
+    pool = ThreadPoolExecutor(threads or harness.usable_processors())
     try:
         return list(pool.map(run_one, limits))
     finally:
