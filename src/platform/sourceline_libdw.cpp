@@ -44,6 +44,7 @@
 #include <ctime>
 
 #include "platform.h"
+#include "writeall_posix.h"
 
 namespace {
 
@@ -110,23 +111,6 @@ bool LOADLIBDW(LIBDW& DW) noexcept {
          FIND(LIBRARY, "dwfl_standard_find_debuginfo", DW.FINDDEBUGINFO);
 }
 
-// Writes all of BYTES to DESCRIPTOR; false when it cannot.
-bool SEND(int DESCRIPTOR, const void* BYTES, std::size_t LENGTH) noexcept {
-  const auto* NEXT = static_cast<const char*>(BYTES);
-  while (LENGTH != 0) {
-    const ssize_t WRITTEN = write(DESCRIPTOR, NEXT, LENGTH);
-    if (WRITTEN < 0 && errno == EINTR) {
-      continue;
-    }
-    if (WRITTEN <= 0) {
-      return false;
-    }
-    NEXT += WRITTEN;
-    LENGTH -= static_cast<std::size_t>(WRITTEN);
-  }
-  return true;
-}
-
 // The source line of the call that returns to RETURNADDRESS; a NUMBER of 0
 // where the debug information does not tell it.
 SOURCELINE LINEOF(const LIBDW& DW, Dwfl* MODULES,
@@ -176,8 +160,10 @@ void* LOOKUPLINES(void* STATE) noexcept {
     const LINERECORD RECORD{.NUMBER = FOUND.NUMBER,
                             .LENGTH = static_cast<std::uint32_t>(
                                 std::min(FOUND.PATH.size(), RECEIVED.size()))};
-    if (!SEND(JOB.SINK, &RECORD, sizeof RECORD) ||
-        !SEND(JOB.SINK, FOUND.PATH.data(), RECORD.LENGTH)) {
+    std::array<char, sizeof RECORD> RECORDBYTES{};
+    std::memcpy(RECORDBYTES.data(), &RECORD, sizeof RECORD);
+    if (!WRITEALL(JOB.SINK, {RECORDBYTES.data(), RECORDBYTES.size()}) ||
+        !WRITEALL(JOB.SINK, FOUND.PATH.substr(0, RECORD.LENGTH))) {
       break;
     }
   }

@@ -1,7 +1,6 @@
 // The standard streams and the end of the process on POSIX systems: file
 // descriptors 0, 1 and 2, read and written with read and write, waited out
-// with poll where they do not block; and _exit.
-#include <poll.h>
+// with poll where they do not block (writeall_posix.cpp); and _exit.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,44 +8,10 @@
 #include <csignal>
 
 #include "platform.h"
+#include "writeall_posix.h"
 
 const std::string_view LINEBREAKBYTES = "\n";
 const std::uint32_t READFAULTCODE = EIO;
-
-namespace {
-
-bool WOULDBLOCK(int FAILURE) noexcept {
-  return FAILURE == EAGAIN || FAILURE == EWOULDBLOCK;
-}
-
-// Waits until DESCRIPTOR is ready for EVENTS, or has hung up or failed;
-// returns false when the system refuses to wait.
-bool AWAIT(int DESCRIPTOR, short EVENTS) noexcept {
-  pollfd WATCHED{.fd = DESCRIPTOR, .events = EVENTS, .revents = 0};
-  while (poll(&WATCHED, 1, -1) < 0) {
-    if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Writes all of BYTES to DESCRIPTOR; returns false when it cannot.
-bool WRITEALL(int DESCRIPTOR, std::string_view BYTES) noexcept {
-  while (!BYTES.empty()) {
-    const ssize_t WRITTEN = write(DESCRIPTOR, BYTES.data(), BYTES.size());
-    if (WRITTEN > 0) {
-      BYTES.remove_prefix(static_cast<std::size_t>(WRITTEN));
-    } else if (WRITTEN == 0 ||
-               (errno != EINTR &&
-                !(WOULDBLOCK(errno) && AWAIT(DESCRIPTOR, POLLOUT)))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 void PREPARESTREAMS() noexcept {
   // A reader that has gone away, or a file at its size limit, makes a failed
