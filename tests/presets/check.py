@@ -10,14 +10,17 @@ preset in a scratch folder then stops, naming the package and the line of
 tools/prerequisites that installs it. With the programs back, the same
 folder configures as a fresh folder does: the same cache, so the same
 build. Outside a git checkout the source release says that it needs one.
-Needs every package of tools/prerequisites ci, and root or user
-namespaces.
+Needs every package of tools/prerequisites ci. Hiding needs a mount
+namespace of the check's own (root, or user namespaces) with unshare and
+mount; where the machine gives none, as a chroot whose root is no mount
+point does not, the check says so and skips the cases that hide.
 """
 
 import concurrent.futures
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -69,16 +72,33 @@ class Failure(Exception):
     pass
 
 
+# The command that runs a command in a mount namespace of its own, whose
+# mounts reach no other namespace.
+NAMESPACE = ["unshare", "--mount"] + (["--map-root-user"] if os.geteuid() else [])
+
+
+def why_nothing_can_be_hidden():
+    """None where a mount namespace of the check's own can bind a file over
+    another; otherwise why not."""
+    missing = [program for program in ("unshare", "mount") if shutil.which(program) is None]
+    if missing:
+        return "%s not found (tools/prerequisites ci installs them)" % " and ".join(missing)
+    tried = subprocess.run(NAMESPACE + ["mount", "--bind", "/dev/null", "/dev/null"],
+                           capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    if tried.returncode != 0:
+        return "no mount namespace of its own: %s" % words(tried.stderr)
+    return None
+
+
 def configure(preset, folder, binds=(), source=SOURCE_ROOT):
     """Configures PRESET of SOURCE in FOLDER with each file of BINDS, pairs
     of (file, the file that it stands in for), in place of the other, and
     returns the finished process, its output and error text."""
     command = ["cmake", "--preset", preset, "-B", folder]
     if binds:
-        namespace = ["unshare", "--mount"] + (["--map-root-user"] if os.geteuid() else [])
         bind = ('while [ "$1" != -- ]; do '
                 'mount --bind "$1" "$2" || exit 125; shift 2; done; shift; exec "$@"')
-        command = (namespace + ["sh", "-c", bind, "sh"]
+        command = (NAMESPACE + ["sh", "-c", bind, "sh"]
                    + [name for pair in binds for name in pair] + ["--"] + command)
     done = subprocess.run(command, cwd=source, capture_output=True, text=True,
                           stdin=subprocess.DEVNULL)
@@ -195,10 +215,14 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     failed = False
+    refusal = why_nothing_can_be_hidden()
+    cases = [] if refusal else CASES
+    if refusal:
+        print("SKIPPED: the %d cases that hide a package's programs: %s" % (len(CASES), refusal))
     with tempfile.TemporaryDirectory() as scratch:
         # The cases side by side; each in folders of its own.
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            presets = sorted({case[0] for case in CASES})
+            presets = sorted({case[0] for case in cases})
             try:
                 fresh = dict(zip(presets, pool.map(fresh_cache, presets,
                                                    [scratch] * len(presets))))
@@ -206,7 +230,7 @@ def main():
                 print("FAILED:", failure, file=sys.stderr)
                 return 1
             checks = [pool.submit(check_case, number, case, scratch, fresh)
-                      for number, case in enumerate(CASES)]
+                      for number, case in enumerate(cases)]
             checks.append(pool.submit(check_outside_checkout, scratch))
             for check in checks:
                 try:
