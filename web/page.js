@@ -53,6 +53,13 @@
     var cols = Math.max(20, Math.floor((box.clientWidth - 8) / cell));
     var rows = Math.max(5, Math.floor((box.clientHeight - 8) / (FONTSIZE * LINEHEIGHT)));
     if (cols !== terminal.cols || rows !== terminal.rows) terminal.resize(cols, rows);
+    // xterm.js draws a row taller than the font's size times the line
+    // height (by the font's own height): as many rows as fit at the height
+    // that it draws them, which it gives as soon as it has resized.
+    var drawn = terminal.element.querySelector('.xterm-screen').getBoundingClientRect().height /
+      terminal.rows;
+    rows = Math.max(5, Math.floor((box.clientHeight - 8) / drawn));
+    if (rows !== terminal.rows) terminal.resize(cols, rows);
   }
   window.addEventListener('resize', fit);
 
@@ -61,6 +68,7 @@
   function start() {
     terminal.reset();
     ending.hidden = true;
+    fit();
     document.title = TITLE;
     delete body.dataset.status;
     var state = {
@@ -183,6 +191,8 @@
       terminal.write('\r\n\x1b[7m ' + said + ' Press Enter to start again. \x1b[0m\r\n');
       endingText.textContent = said + ' ';
       ending.hidden = false;
+      // The word of the end takes room from the terminal.
+      fit();
       document.title = TITLE + ': ended, exit status ' + status;
       body.dataset.status = String(status);
       body.dataset.state = 'ended';
