@@ -1,0 +1,334 @@
+"""The quiz's page in headless Chromium, used as a pupil uses it: opened from
+a file, typed at key by key, pasted into, ended and started again. What the
+terminal shows is held, line by line, to what the model of the dialogue
+says the quiz writes, with each typed answer echoed where it was typed."""
+
+import functools
+import http.server
+import json
+import os
+import threading
+import time
+import unittest
+
+import browser
+import model
+import settings
+from settings import CTRL
+
+# How long any one wait may take: a load, the quiz's answer to one line, the
+# end of a run. A page that hangs fails its test at the first wait.
+TIMEOUT = 30
+
+# What the terminal holds, as the lines of the dialogue: the rows from the
+# top of its scrollback to the cursor's row, each row that the terminal
+# wrapped joined to the one before it. A written blank at the end of a row
+# is kept (it holds a character, where a cell never written holds none);
+# a first row that goes on from a row which the scrollback has let go is
+# left out.
+SCREEN = """(() => {
+  const buffer = %s.buffer.active;
+  const lines = [];
+  const last = buffer.baseY + buffer.cursorY;
+  for (let row = 0; row <= last; row++) {
+    const line = buffer.getLine(row);
+    let end = line.length;
+    while (end > 0 && line.getCell(end - 1).getChars() === '') end--;
+    const text = line.translateToString(false, 0, end);
+    if (line.isWrapped && lines.length) lines[lines.length - 1] += text;
+    else if (!line.isWrapped) lines.push(text);
+  }
+  return lines;
+})()"""
+
+
+def echoed(typed):
+    """The text that the terminal shows when the answers of TYPED have been
+    typed: each group of answers at once (as a paste gives them), when the
+    quiz waits for the first, each answer ended with Enter. What the quiz
+    writes before it reads the group's first answer comes first, then the
+    group as the terminal echoes it at once, then what the quiz writes as it
+    reads the group's answers, and so on."""
+    shown = b""
+    written = b""
+    answers = []
+    for group in typed + [[]]:
+        now = model.transcript(answers)
+        assert now.startswith(written), "the quiz's output only grows"
+        shown += now[len(written):]
+        written = now
+        shown += b"".join(answer + b"\n" for answer in group)
+        answers += group
+    return shown
+
+
+def lines_of(text):
+    """TEXT as the lines that a terminal shows: one per line break, the last
+    the line that the cursor stands on."""
+    return text.decode("ascii").split("\n")
+
+
+def difference(shown, expected, erased=()):
+    """Where SHOWN, the terminal's lines, is not the end of EXPECTED. A line
+    matches its expected text exactly, blanks at its end included, but for
+    blanks at its end where Backspace took back what was typed, which a
+    terminal may leave there."""
+    for back in range(1, len(shown) + 1):
+        if back > len(expected):
+            return ("line %d from the end: the terminal shows %r where the dialogue has"
+                    " ended" % (back, shown[-back]))
+        if shown[-back] != expected[-back] and not (
+                shown[-back].rstrip(" ") == expected[-back]
+                and expected[-back] in erased):
+            return ("line %d from the end: the terminal shows %r, the dialogue has %r"
+                    % (back, shown[-back], expected[-back]))
+    return None
+
+
+class Quiz(unittest.TestCase):
+    """One browser for each class of tests, and the page loaded anew for
+    each test; what the tests of both classes use."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = os.path.join(settings.WORK, cls.__name__)
+        os.makedirs(cls.work, exist_ok=True)
+        cls.browser = browser.Browser(settings.CHROMIUM, os.path.join(cls.work, "profile"),
+                                      os.path.join(cls.work, "chromium.log"))
+        cls.page = browser.Page(cls.browser)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def setUp(self):
+        self.address = "file://" + settings.PAGE
+        self.open(self.address)
+
+    def open(self, address):
+        """Loads ADDRESS, with the requests made so far forgotten, and waits
+        for the quiz's first question."""
+        self.browser.events.clear()
+        self.page.navigate(address, TIMEOUT)
+        self.start()
+        self.assertTrue(self.page.evaluate("%s.textarea === document.activeElement"
+                                           % settings.TERMINAL),
+                        "the terminal has the keyboard from the start")
+
+    def start(self):
+        """Waits for a run's first question."""
+        self.typed = []
+        self.erased = set()
+        self.seen = 0
+        self.expect_screen()
+
+    # What the page shows.
+
+    def state(self):
+        return self.page.evaluate(settings.STATE)
+
+    def shown(self):
+        return self.page.evaluate(SCREEN % settings.TERMINAL)
+
+    def dialogue(self, after=b""):
+        """The terminal's text of the run so far, with AFTER at its end."""
+        return echoed(self.typed) + after
+
+    def expect_screen(self, after=b""):
+        """Waits until the terminal shows the dialogue of the answers typed
+        so far and then AFTER (typing not yet ended with Enter). The
+        terminal may have let the oldest lines go from its scrollback, but
+        must still hold every line that came since the last look."""
+        expected = lines_of(self.dialogue(after))
+        new = len(expected) - self.seen
+        problem = None
+        deadline = time.monotonic() + TIMEOUT
+        try:
+            while True:
+                shown = self.shown()
+                problem = difference(shown, expected, self.erased)
+                if problem is None and len(shown) < min(len(expected), new + 1):
+                    problem = ("the terminal holds %d lines, fewer than the %d that came"
+                               " since the last look" % (len(shown), new))
+                if problem is None or time.monotonic() > deadline:
+                    break
+                time.sleep(0.02)
+        except browser.Overdue as overdue:
+            problem = str(overdue)
+        self.assertIsNone(problem, "after the answers %r" % self.typed[-3:])
+        self.seen = len(expected)
+
+    def expect_ended(self, status, after=b""):
+        """Waits until the page tells that the run has ended with STATUS,
+        in its state, its title and the terminal, after AFTER (what was
+        typed where the run ended)."""
+        self.page.wait_for("(%s).ended" % settings.STATE, TIMEOUT, "the end of the run")
+        self.assertEqual(self.state()["status"], status)
+        self.assertEqual(self.page.evaluate("document.title"), settings.title(status))
+        self.expect_screen(after=after + settings.ended(status))
+
+    def expect_restart(self):
+        """Waits for the quiz to start again from its banner, on a terminal
+        cleared of the run before."""
+        self.page.wait_for("!(%s).ended" % settings.STATE, TIMEOUT, "a new run")
+        self.start()
+
+    def expect_no_request_but_the_page(self):
+        self.assertEqual(self.page.requests(), [self.address],
+                         "the page loads nothing and sends nothing")
+
+    # Typing.
+
+    def answer(self, *answers):
+        """Types each of ANSWERS and Enter, and waits for the quiz's answer."""
+        for text in answers:
+            self.page.type(text.decode("ascii"))
+            self.page.key("\r")
+            self.typed.append([text])
+            self.expect_screen()
+
+    def answer_last(self, *answers, status=0):
+        """Types ANSWERS as answer() does, the last of which ends the run,
+        and waits for the end of the run with STATUS."""
+        self.answer(*answers[:-1])
+        self.page.type(answers[-1].decode("ascii"))
+        self.page.key("\r")
+        self.typed.append([answers[-1]])
+        self.expect_ended(status)
+
+    def paste(self, text):
+        """Pastes TEXT into the terminal, as the browser's paste does: the
+        focused element gets the paste event with the text on its
+        clipboard."""
+        self.page.evaluate("""(() => {
+          const data = new DataTransfer();
+          data.setData('text/plain', %s);
+          document.activeElement.dispatchEvent(new ClipboardEvent(
+              'paste', {clipboardData: data, bubbles: true, cancelable: true}));
+        })()""" % json.dumps(text.decode("ascii")))
+
+
+class FromFile(Quiz):
+    """The page opened from a file, as from a USB stick or a download."""
+
+    def test_typed_games_with_wrong_answers_are_the_dialogue(self):
+        first = model.game({1: 1, 3: 2, 4: 3, 8: 4}, reply=b"yes")
+        # Wrong answers that differ from a right one in case, blanks or
+        # punctuation, and an empty line.
+        first[0] = b"Length"
+        first[3:5] = [b" A", b"FOR TO DO"]
+        first[6:9] = [b"awesome:=ord('!')", b"", b"D "]
+        second = model.game({10: 1}, reply=b"no")
+        self.answer_last(*first, *second)
+        self.assertEqual(self.page.evaluate(settings.OUTPUT).encode("latin-1"),
+                         model.transcript(first + second),
+                         "standard output is the dialogue, byte for byte")
+        self.page.screenshot(os.path.join(settings.WORK, "page.png"))
+        self.expect_no_request_but_the_page()
+
+    def test_backspace_takes_back_the_last_character_typed(self):
+        for keys, answer in [("Dx\b", b"D"), ("lengthh\b", b"length"),
+                             ("x\b\bC", b"C"), ("AB\b\b", b"")]:
+            with self.subTest(keys=keys):
+                self.erased.add(answer.decode())
+                self.page.type(keys)
+                self.expect_screen(after=answer)
+                self.page.key("\r")
+                self.typed.append([answer])
+                self.expect_screen()
+        self.expect_no_request_but_the_page()
+
+    def test_a_pasted_block_goes_in_line_by_line(self):
+        for block in [b"x\nD\n", b"C\r\nA\r\n", b"d\nawesome:=ord(!)\nyes\n", b"B\n"]:
+            with self.subTest(block=block):
+                self.paste(block)
+                self.typed.append(model.answers_in(block))
+                self.expect_screen()
+        self.expect_no_request_but_the_page()
+
+    def test_ctrl_d_at_the_start_of_an_answer_ends_the_run_with_0(self):
+        # The run starts again with Enter, and with the button under the
+        # terminal.
+        for answers, again in [([], lambda: self.page.key("\r")),
+                               ([b"x", b"D", b"C"],
+                                lambda: self.page.click(settings.AGAIN))]:
+            with self.subTest(answers_before=answers):
+                self.answer(*answers)
+                self.page.key("d", CTRL)
+                self.expect_ended(0)
+                again()
+                self.expect_restart()
+        self.expect_no_request_but_the_page()
+
+    def test_ctrl_c_ends_the_run_and_enter_starts_it_again(self):
+        self.answer(b"D", b"x")
+        self.page.type("C")
+        self.page.key("c", CTRL)
+        self.expect_ended(settings.INTERRUPTED, after=b"C" + settings.INTERRUPT)
+        # Typing after the end reaches no quiz, and starts nothing but with
+        # Enter.
+        self.page.type("A")
+        self.page.key("d", CTRL)
+        self.expect_screen(after=b"C" + settings.INTERRUPT + settings.ended(130))
+        self.assertTrue(self.state()["ended"])
+        self.page.key("\r")
+        self.expect_restart()
+        self.answer_last(*model.game(reply=b"no"))
+        self.expect_no_request_but_the_page()
+
+    def test_at_any_zoom_the_terminal_fits_the_window(self):
+        # Zooming in or out gives the page a window narrower or wider in
+        # its own units: as a window of 1366 pixels at 400 % and at 25 %.
+        for width, height in [(341, 192), (5464, 3072), (1024, 768)]:
+            with self.subTest(window=(width, height)):
+                self.page.call("Emulation.setDeviceMetricsOverride", width=width,
+                               height=height, deviceScaleFactor=1, mobile=False)
+                screen = ("(() => { const box = %s.element.querySelector('.xterm-screen')"
+                          ".getBoundingClientRect(); return [box.left, box.top, box.right,"
+                          " box.bottom]; })()" % settings.TERMINAL)
+                deadline = time.monotonic() + TIMEOUT
+                while True:
+                    left, top, right, bottom = box = self.page.evaluate(screen)
+                    if left >= 0 and top >= 0 and right <= width and bottom <= height:
+                        break
+                    if time.monotonic() > deadline:
+                        self.fail("the terminal stands at %r (left, top, right, bottom), out of"
+                                  " the window, %g s after it became %d by %d"
+                                  % (box, TIMEOUT, width, height))
+                    time.sleep(0.02)
+                self.answer(b"x", model.PERFECT[len(self.typed) // 2])
+        self.page.call("Emulation.clearDeviceMetricsOverride")
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """A plain static server's answer, with each request it is asked kept."""
+
+    asked = []
+
+    def log_message(self, *_):
+        Handler.asked.append(self.path)
+
+
+class Served(Quiz):
+    """The page as a school's static web server hands it out, with no
+    special headers."""
+
+    def setUp(self):
+        folder, name = os.path.split(settings.PAGE)
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        Handler.asked.clear()
+        self.address = "http://127.0.0.1:%d/%s" % (self.server.server_port, name)
+        self.name = name
+        self.open(self.address)
+
+    def tearDown(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def test_a_served_page_plays_a_game(self):
+        self.answer_last(*model.game({2: 1}, reply=b"no"))
+        self.expect_no_request_but_the_page()
+        self.assertEqual(Handler.asked, ["/" + self.name])
+
