@@ -7,6 +7,7 @@
 
 import argparse
 import os
+import shlex
 import shutil
 import sys
 import unittest
@@ -27,12 +28,19 @@ def main():
                              " messages and the screenshot")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium",
                         help="the Chromium to run")
+    parser.add_argument("--debug-file", default=None,
+                        help="the page's debug file, against which its reports resolve")
+    parser.add_argument("--lookup", default=None,
+                        help="the command that prints the source line of each address given"
+                             " after the debug file")
     parser.add_argument("tests", nargs="*", metavar="TEST",
                         help="test modules, classes or methods to run (all unless given)")
     options = parser.parse_args()
     settings.PAGE = os.path.abspath(options.page)
     settings.WORK = os.path.abspath(options.work)
     settings.CHROMIUM = options.chromium
+    settings.DEBUG_FILE = options.debug_file and os.path.abspath(options.debug_file)
+    settings.LOOKUP = options.lookup and shlex.split(options.lookup)
     os.makedirs(settings.WORK, exist_ok=True)
     loader = unittest.defaultTestLoader
     if options.tests:

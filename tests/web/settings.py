@@ -6,6 +6,10 @@ what the page tells a test of its run (the header of web/page.js)."""
 PAGE = None
 CHROMIUM = None
 WORK = None
+# The page's debug file, and the command that names the source line of
+# each of a report's addresses in it (None where they are not given).
+DEBUG_FILE = None
+LOOKUP = None
 
 # Ctrl held with a key.
 CTRL = 2
@@ -20,6 +24,8 @@ STATE = """({ended: document.body.dataset.state === 'ended',
 # The bytes that the run has written to standard output so far, each as
 # the character of its code.
 OUTPUT = "String.fromCharCode.apply(null, window.PROGQUIZPAGE.output)"
+# Those of standard error.
+ERRORS = "String.fromCharCode.apply(null, window.PROGQUIZPAGE.errors)"
 # The exit status of a run ended by Ctrl+C, as a shell tells it.
 INTERRUPTED = 130
 # The button that starts the quiz again, once a run has ended.

@@ -7,6 +7,8 @@ import functools
 import http.server
 import json
 import os
+import re
+import subprocess
 import threading
 import time
 import unittest
@@ -40,6 +42,39 @@ SCREEN = """(() => {
   }
   return lines;
 })()"""
+
+# Whether every character of the first row of the terminal that starts
+# with a text is drawn in red (the terminal and the text, to fill in).
+RED = """(() => {
+  const buffer = %s.buffer.active;
+  for (let row = 0; row < buffer.length; row++) {
+    const line = buffer.getLine(row);
+    if (!line.translateToString(true).startsWith(%s)) continue;
+    let red = true;
+    for (let column = 0; column < line.length; column++) {
+      const cell = line.getCell(column);
+      if (cell.getChars() !== '') red = red && cell.isFgPalette() && cell.getFgColor() === 1;
+    }
+    return red;
+  }
+  return false;
+})()"""
+
+# Put in the page before its own scripts run, with a count of writes to
+# fill in: a WebAssembly system interface that rejects every write to
+# standard output after that many, with WASI's EIO, as a full disk does.
+FAILING_WRITES = """(() => {
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function (module, imports) {
+    const system = imports.wasi_snapshot_preview1;
+    const write = system.fd_write;
+    let written = 0;
+    system.fd_write = function (fd) {
+      return fd === 1 && ++written > %d ? 29 : write.apply(this, arguments);
+    };
+    return instantiate.call(this, module, imports);
+  };
+})();"""
 
 
 def echoed(typed):
@@ -139,7 +174,11 @@ class Quiz(unittest.TestCase):
         so far and then AFTER (typing not yet ended with Enter). The
         terminal may have let the oldest lines go from its scrollback, but
         must still hold every line that came since the last look."""
-        expected = lines_of(self.dialogue(after))
+        self.expect_text(self.dialogue(after))
+
+    def expect_text(self, text):
+        """Waits until the terminal shows TEXT, as expect_screen tells."""
+        expected = lines_of(text)
         new = len(expected) - self.seen
         problem = None
         deadline = time.monotonic() + TIMEOUT
@@ -176,6 +215,13 @@ class Quiz(unittest.TestCase):
     def expect_no_request_but_the_page(self):
         self.assertEqual(self.page.requests(), [self.address],
                          "the page loads nothing and sends nothing")
+
+    def expect_nothing_stored(self):
+        self.assertEqual(self.page.evaluate(
+            """(async () => [document.cookie, localStorage.length, sessionStorage.length,
+                            (await indexedDB.databases()).length,
+                            (await caches.keys()).length])()"""), ["", 0, 0, 0, 0],
+            "no cookie, web storage, database or cache")
 
     # Typing.
 
@@ -225,6 +271,7 @@ class FromFile(Quiz):
                          "standard output is the dialogue, byte for byte")
         self.page.screenshot(os.path.join(settings.WORK, "page.png"))
         self.expect_no_request_but_the_page()
+        self.expect_nothing_stored()
 
     def test_backspace_takes_back_the_last_character_typed(self):
         for keys, answer in [("Dx\b", b"D"), ("lengthh\b", b"length"),
@@ -298,6 +345,45 @@ class FromFile(Quiz):
                     time.sleep(0.02)
                 self.answer(b"x", model.PERFECT[len(self.typed) // 2])
         self.page.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_a_failure_report_is_shown_and_its_addresses_resolve(self):
+        # Standard output takes the first question and then rejects every
+        # write, as a full disk would: the answer's "correct" fails, three
+        # calls deep. A pupil's screen shows the report, whose addresses the
+        # README's lookup resolves against the debug file.
+        if not settings.LOOKUP:
+            self.skipTest("no debug file and lookup given")
+        failing = self.page.call(
+            "Page.addScriptToEvaluateOnNewDocument",
+            source=FAILING_WRITES % len(model.writes([])))["identifier"]
+        try:
+            self.open(self.address)
+        finally:
+            self.page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=failing)
+        self.page.type("D")
+        self.page.key("\r")
+        self.page.wait_for("(%s).ended" % settings.STATE, TIMEOUT, "the end of the run")
+        self.assertEqual(self.state()["status"], 101)
+        errors = self.page.evaluate(settings.ERRORS).encode("latin-1")
+        report = re.fullmatch(rb"Runtime error 101 at \$([0-9A-F]{16})\n"
+                              rb"((?:  \$[0-9A-F]{16}\n){3,10})\n", errors)
+        self.assertIsNotNone(report, errors)
+        frames = re.findall(rb"\$([0-9A-F]{16})", report.group(2))
+        self.assertEqual(frames[0], report.group(1))
+        # The terminal shows it as it was written, in red, where the answer
+        # was typed, and the page's word of the failure after it.
+        self.seen = 0
+        self.expect_text(echoed([]) + b"D\n" + errors + settings.ended(101))
+        for line in lines_of(errors)[:-2]:
+            self.assertIs(self.page.evaluate(RED % (settings.TERMINAL, json.dumps(line))), True,
+                          "the report's line %r is written in red" % line)
+        places = subprocess.run(settings.LOOKUP + [settings.DEBUG_FILE] +
+                                ["0x" + frame.decode() for frame in frames],
+                                capture_output=True, check=True, timeout=TIMEOUT).stdout
+        self.assertRegex(places, rb"\A(src/[a-z/_]+\.cpp:[1-9][0-9]*\n){%d}\Z" % len(frames))
+        self.assertIn(b"src/quiz/main.cpp:", places.splitlines()[-1],
+                      "the call chain ends in main")
+        self.expect_no_request_but_the_page()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
