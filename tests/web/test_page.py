@@ -3,13 +3,12 @@ a file, typed at key by key, pasted into, ended and started again. What the
 terminal shows is held, line by line, to what the model of the dialogue
 says the quiz writes, with each typed answer echoed where it was typed."""
 
-import functools
-import http.server
 import json
 import os
 import re
+import select
 import subprocess
-import threading
+import sys
 import time
 import unittest
 
@@ -383,38 +382,60 @@ class FromFile(Quiz):
         self.assertRegex(places, rb"\A(src/[a-z/_]+\.cpp:[1-9][0-9]*\n){%d}\Z" % len(frames))
         self.assertIn(b"src/quiz/main.cpp:", places.splitlines()[-1],
                       "the call chain ends in main")
+        # The page and the debug file are of one build, as the checksums
+        # beside them tell; and Enter starts the quiz again.
+        sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"],
+                              cwd=os.path.dirname(settings.PAGE), capture_output=True,
+                              timeout=TIMEOUT)
+        self.assertEqual((sums.returncode, sorted(sums.stdout.splitlines())),
+                         (0, sorted(b"%s: OK" % os.path.basename(name).encode()
+                                    for name in [settings.PAGE, settings.DEBUG_FILE])))
+        self.page.key("\r")
+        self.expect_restart()
         self.expect_no_request_but_the_page()
-
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    """A plain static server's answer, with each request it is asked kept."""
-
-    asked = []
-
-    def log_message(self, *_):
-        Handler.asked.append(self.path)
 
 
 class Served(Quiz):
     """The page as a school's static web server hands it out, with no
-    special headers."""
+    special headers: the README's python3 -m http.server in the page's
+    folder, on the loopback address and a port of its choosing."""
 
     def setUp(self):
-        folder, name = os.path.split(settings.PAGE)
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        Handler.asked.clear()
-        self.address = "http://127.0.0.1:%d/%s" % (self.server.server_port, name)
-        self.name = name
+        folder, self.name = os.path.split(settings.PAGE)
+        self.server = subprocess.Popen(
+            [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "0"],
+            cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE)
+        # It tells its port on its first line.
+        deadline = time.monotonic() + TIMEOUT
+        told = b""
+        while not told.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.server.stdout], [], [], left)[0]:
+                self.server.kill()
+                self.fail("the server told no port in %d s: %r" % (TIMEOUT, told))
+            part = os.read(self.server.stdout.fileno(), 1024)
+            if not part:
+                self.fail("the server ended: %r" % told)
+            told += part
+        port = re.search(rb" port (\d+) ", told)
+        self.assertIsNotNone(port, told)
+        self.address = "http://127.0.0.1:%s/%s" % (port.group(1).decode(), self.name)
         self.open(self.address)
 
+    def stop(self):
+        """Ends the server, and gives the request line of each request that
+        it was sent."""
+        self.server.terminate()
+        _, log = self.server.communicate(timeout=TIMEOUT)
+        return re.findall(rb'"([^"]*)" \d{3} ', log)
+
     def tearDown(self):
-        self.server.shutdown()
-        self.server.server_close()
+        if self.server.returncode is None:
+            self.stop()
 
     def test_a_served_page_plays_a_game(self):
         self.answer_last(*model.game({2: 1}, reply=b"no"))
         self.expect_no_request_but_the_page()
-        self.assertEqual(Handler.asked, ["/" + self.name])
-
+        self.assertEqual(self.stop(), [b"GET /%s HTTP/1.1" % self.name.encode()],
+                         "the server is asked for the page alone")
