@@ -18,6 +18,10 @@ import threading
 import time
 
 
+# Ctrl held with a key (Input.dispatchKeyEvent's modifiers).
+CTRL = 2
+
+
 class Overdue(AssertionError):
     """A wait that ran out its deadline."""
 
@@ -326,6 +330,10 @@ class Page:
         self.call("Input.dispatchKeyEvent", type="keyUp", **common)
 
     def type(self, text):
-        """Types TEXT key by key."""
+        """Types TEXT key by key: a control character (but "\\r" and
+        "\\b", as key() takes them) as its letter with Ctrl held."""
         for character in text:
-            self.key(character)
+            if character < " " and character not in self.KEYS:
+                self.key(chr(ord(character) + ord("a") - 1), CTRL)
+            else:
+                self.key(character)

@@ -11,9 +11,6 @@ WORK = None
 DEBUG_FILE = None
 LOOKUP = None
 
-# Ctrl held with a key.
-CTRL = 2
-
 # The page's terminal, as a JavaScript expression.
 TERMINAL = "window.PROGQUIZPAGE.terminal"
 # The run's state: whether it has ended, its exit status once it has, and

@@ -15,7 +15,7 @@ import unittest
 import browser
 import model
 import settings
-from settings import CTRL
+from browser import CTRL
 
 # How long any one wait may take: a load, the quiz's answer to one line, the
 # end of a run. A page that hangs fails its test at the first wait.
@@ -272,9 +272,11 @@ class FromFile(Quiz):
         self.expect_no_request_but_the_page()
         self.expect_nothing_stored()
 
-    def test_backspace_takes_back_the_last_character_typed(self):
+    def test_backspace_and_ctrl_u_take_back_what_was_typed(self):
+        # Backspace the last character, Ctrl+U (\x15) the whole line.
         for keys, answer in [("Dx\b", b"D"), ("lengthh\b", b"length"),
-                             ("x\b\bC", b"C"), ("AB\b\b", b"")]:
+                             ("x\b\bC", b"C"), ("AB\b\b", b""), ("xyz\x15A", b"A"),
+                             ("yes\x15", b"")]:
             with self.subTest(keys=keys):
                 self.erased.add(answer.decode())
                 self.page.type(keys)
