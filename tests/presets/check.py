@@ -53,6 +53,7 @@ CASES = [
     ("web", ["/usr/bin/node"], "package nodejs", "web"),
     ("web", ["/usr/bin/npm"], "package npm", "web"),
     ("web", ["/usr/bin/llvm-dwarfdump-14"], "package llvm-14", "web"),
+    ("web", ["/usr/bin/chromium"], "package chromium", "web"),
     ("default", ["/usr/bin/clang-format*"], "package clang-format", "test"),
     ("default", ["/usr/bin/cppcheck"], "package cppcheck", "test"),
     ("dist", ["/usr/bin/git"], "package git", "debian"),
