@@ -264,11 +264,13 @@ class FromFile(Quiz):
         first[3:5] = [b" A", b"FOR TO DO"]
         first[6:9] = [b"awesome:=ord('!')", b"", b"D "]
         second = model.game({10: 1}, reply=b"no")
-        self.answer_last(*first, *second)
+        # The screen of the first game's score, kept in the build tree.
+        self.answer(*first[:-1])
+        self.page.screenshot(os.path.join(settings.WORK, "page.png"))
+        self.answer_last(first[-1], *second)
         self.assertEqual(self.page.evaluate(settings.OUTPUT).encode("latin-1"),
                          model.transcript(first + second),
                          "standard output is the dialogue, byte for byte")
-        self.page.screenshot(os.path.join(settings.WORK, "page.png"))
         self.expect_no_request_but_the_page()
         self.expect_nothing_stored()
 
