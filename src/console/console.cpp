@@ -55,21 +55,28 @@ void APPEND(LINETEXT& LINE, std::string_view PIECE) noexcept {
   PUT(LINE, PIECE);
 }
 
+// Adds the parts, then the line break when LINEBREAK is set, to the text
+// being composed.
+void COMPOSE(LINETEXT& COMPOSED, std::span<const LINEPART> PARTS,
+             bool LINEBREAK) noexcept {
+  for (const LINEPART& PART : PARTS) {
+    if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
+      APPEND(COMPOSED, *PIECE);
+    } else {
+      APPEND(COMPOSED, VIEW(TODECIMAL(std::get<std::int32_t>(PART))));
+    }
+  }
+  if (LINEBREAK) {
+    APPEND(COMPOSED, LINEBREAKBYTES);
+  }
+}
+
 // Writes the parts, then the line break when LINEBREAK is set, composed in
 // one line as far as it holds them.
 void WRITECOMPOSED(std::span<const LINEPART> PARTS, bool LINEBREAK) noexcept {
   LINETEXT& LINE = COMPOSING;
   LINE.LENGTH = 0;
-  for (const LINEPART& PART : PARTS) {
-    if (const auto* PIECE = std::get_if<std::string_view>(&PART)) {
-      APPEND(LINE, *PIECE);
-    } else {
-      APPEND(LINE, VIEW(TODECIMAL(std::get<std::int32_t>(PART))));
-    }
-  }
-  if (LINEBREAK) {
-    APPEND(LINE, LINEBREAKBYTES);
-  }
+  COMPOSE(LINE, PARTS, LINEBREAK);
   HANDOVER(LINE);
 }
 
@@ -123,6 +130,17 @@ void WRITEPARTS(std::span<const LINEPART> PARTS, bool LINEBREAK,
     return;
   }
   WRITECOMPOSED(PARTS, LINEBREAK);
+}
+
+void WRITETEXTLINES(std::span<const std::span<const LINEPART>> LINES,
+                    const void* PLACE) {
+  CALLEDAT = PLACE;
+  LINETEXT& COMPOSED = COMPOSING;
+  COMPOSED.LENGTH = 0;
+  for (const std::span<const LINEPART> PARTS : LINES) {
+    COMPOSE(COMPOSED, PARTS, true);
+  }
+  HANDOVER(COMPOSED);
 }
 
 void WRITEPROMPT(std::string_view PROMPTTEXT) {

@@ -54,6 +54,30 @@ template <WRITABLEPART... PARTTYPES>
   WRITEPARTS(LINE, true, __builtin_return_address(0));
 }
 
+// The parts of one line of WRITELINES, as WRITELINE takes them.
+template <WRITABLEPART... PARTTYPES>
+auto LINEOF(const PARTTYPES&... PART) {
+  return std::array<LINEPART, sizeof...(PARTTYPES)>{LINEPART(PART)...};
+}
+
+// Writes LINES, each ended by the line break, as PARTS with LINEBREAK set
+// would be written one after the other, but composed together: all of them
+// that fit LINECAPACITY reach standard output in one write, so that a reader
+// that takes only the first line and goes away finds the write done. A
+// failure is reported at PLACE. WRITELINES is the way to call it.
+void WRITETEXTLINES(std::span<const std::span<const LINEPART>> LINES,
+                    const void* PLACE);
+
+// Writes each LINE, made by LINEOF, followed by the platform's line break, in
+// one write when together they take at most LINECAPACITY bytes. All of it
+// has reached standard output when it returns.
+template <typename... LINETYPES>
+[[gnu::noinline]] void WRITELINES(const LINETYPES&... LINE) {
+  const std::array<std::span<const LINEPART>, sizeof...(LINETYPES)> LINES{
+      std::span<const LINEPART>(LINE)...};
+  WRITETEXTLINES(LINES, __builtin_return_address(0));
+}
+
 // Writes PROMPTTEXT with no line break; it is on standard output before the
 // next READANSWER waits.
 [[gnu::noinline]] void WRITEPROMPT(std::string_view PROMPTTEXT);

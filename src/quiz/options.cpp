@@ -11,30 +11,29 @@
 
 namespace {
 
+// Each text goes out in one write, so that a reader that takes only its
+// first line, as head -1 does, and goes away has all the text's writes done.
 void WRITEVERSION() {
-  WRITELINE(RELEASENAME);
-  WRITELINE(RELEASECOPYRIGHT);
-  WRITELINE("progquiz is free software under the MIT licence.");
+  WRITELINES(LINEOF(RELEASENAME), LINEOF(RELEASECOPYRIGHT),
+             LINEOF("progquiz is free software under the MIT licence."));
 }
 
 void WRITEHELP() {
-  WRITELINE("Usage: progquiz [--help | --version]");
-  WRITELINE("A review test on introductory programming: ", QUESTIONCOUNT,
-            " multiple-choice questions,");
-  WRITELINE(
-      "each asked until it is answered right and scored by the tries it "
-      "took.");
-  WRITELINE("Answers come one a line on standard input: the option's letter,");
-  WRITELINE(
-      "A to D, or for most questions a word or phrase, compared exactly.");
-  WRITELINE("After the score, every reply but \"no\" starts another game.");
-  WRITELINE("The quiz ends after that \"no\", or when the input ends:");
-  WRITELINE(ENDINGKEYS);
-  WRITELINE();
-  WRITELINE("  --help     show this help and exit");
-  WRITELINE("  --version  show the version and licence and exit");
-  WRITELINE();
-  WRITELINE("The manual: ", MANUALPLACE);
+  WRITELINES(
+      LINEOF("Usage: progquiz [--help | --version]"),
+      LINEOF("A review test on introductory programming: ", QUESTIONCOUNT,
+             " multiple-choice questions,"),
+      LINEOF("each asked until it is answered right and scored by the tries "
+             "it took."),
+      LINEOF("Answers come one a line on standard input: the option's letter,"),
+      LINEOF("A to D, or for most questions a word or phrase, compared "
+             "exactly."),
+      LINEOF("After the score, every reply but \"no\" starts another game."),
+      LINEOF("The quiz ends after that \"no\", or when the input ends:"),
+      LINEOF(ENDINGKEYS), LINEOF(),
+      LINEOF("  --help     show this help and exit"),
+      LINEOF("  --version  show the version and licence and exit"), LINEOF(),
+      LINEOF("The manual: ", MANUALPLACE));
 }
 
 }  // namespace

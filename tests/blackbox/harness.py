@@ -288,6 +288,28 @@ def wait_until_blocked(process):
     raise Overdue("the program never waited")
 
 
+@contextlib.contextmanager
+@linux_facility
+def held(process):
+    """Stops PROCESS, which is waiting in a system call, and waits until
+    Linux shows it stopped; it goes on when the block is left. What it
+    waited for, such as room in a pipe, finds it still waiting then: the
+    system call is made again."""
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            with open("/proc/%d/stat" % process.pid) as status:
+                if status.read().rpartition(")")[2].split()[0] in ("T", "t"):
+                    break
+            if time.monotonic() > deadline:
+                raise Overdue("the program never stopped")
+            time.sleep(0.001)
+        yield
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
+
+
 @linux_facility
 def ends_soon(pid, seconds=TIMEOUT):
     """Whether the process PID, which the test did not start, ends (is gone,
@@ -347,6 +369,20 @@ def wait_until_full(pipe_fd):
             return
         time.sleep(0.001)
     raise Overdue("the pipe never filled up")
+
+
+def take_what_is_there(stream_fd):
+    """All that the file descriptor holds now, without waiting for more."""
+    os.set_blocking(stream_fd, False)
+    received = bytearray()
+    try:
+        while chunk := os.read(stream_fd, 65536):
+            received += chunk
+    except BlockingIOError:
+        pass
+    finally:
+        os.set_blocking(stream_fd, True)
+    return bytes(received)
 
 
 def receive(stream_fd, received, arrived, what, deadline_seconds=None, until_end=False):

@@ -1,6 +1,7 @@
 """--version and --help: answered on standard output instead of a game;
 every other argument is ignored."""
 
+import fcntl
 import os
 import re
 import unittest
@@ -78,16 +79,64 @@ class Options(unittest.TestCase):
             with self.subTest(arguments=arguments):
                 check_dialogue(self, lines(game()), game(), argv=harness.command() + arguments)
 
-    def test_a_failed_write_is_reported_at_the_option_s_first_line(self):
-        chains = {"--version": [("src/quiz/options.cpp", "WRITELINE(RELEASENAME);"),
+    def test_a_failed_write_is_reported_at_the_option_s_text(self):
+        # A full disk, and a reader that has gone before the text is
+        # written, as "progquiz --help | true" may find it.
+        chains = {"--version": [("src/quiz/options.cpp", "WRITELINES("),
                                 ("src/quiz/options.cpp", "WRITEVERSION();"),
                                 ("src/quiz/main.cpp", "ANSWEROPTION(")],
-                  "--help": [("src/quiz/options.cpp", 'WRITELINE("Usage: progquiz'),
+                  "--help": [("src/quiz/options.cpp", "WRITELINES("),
                              ("src/quiz/options.cpp", "WRITEHELP();"),
                              ("src/quiz/main.cpp", "ANSWEROPTION(")]}
         for option, chain in chains.items():
-            with self.subTest(option=option), open("/dev/full", "wb") as full:
+            with self.subTest(option=option, output="/dev/full"), open("/dev/full", "wb") as full:
                 check_chain(self, run_with([option], stdout=full), 101, chain)
+            with self.subTest(option=option, output="a pipe without its reader"):
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                try:
+                    check_chain(self, run_with([option], stdout=write_end), 101, chain)
+                finally:
+                    os.close(write_end)
+
+    @harness.posix_only
+    def test_a_reader_that_takes_the_first_line_and_goes_finds_the_text_written(self):
+        # As "progquiz --version | head -1" reads. The pipe has room for the
+        # first line alone, so the quiz cannot write all of its text before
+        # the reader takes some; whenever the quiz waits, it is held still
+        # while the reader takes what has come, and once the first line is
+        # in, the reader closes its end before the quiz goes on. A text
+        # written in more than one write then finds the reader gone.
+        for option, first in (("--version", version_lines()[0]),
+                              ("--help", b"Usage: progquiz [--help | --version]")):
+            with self.subTest(option=option):
+                line = first + harness.LINE_BREAK
+                read_end, write_end = os.pipe()
+                filler = fcntl.fcntl(read_end, harness.F_GETPIPE_SZ) - len(line)
+                self.assertEqual(os.write(write_end, bytes(filler)), filler)
+                received = bytearray()
+                try:
+                    with harness.running(argv=harness.command() + [option],
+                                         stdout=write_end) as quiz:
+                        os.close(write_end)
+                        write_end = None
+                        while harness.wait_until_blocked(quiz):
+                            with harness.held(quiz):
+                                received += harness.take_what_is_there(read_end)
+                                if harness.LINE_BREAK in received[filler:]:
+                                    os.close(read_end)
+                                    read_end = None
+                                    break
+                        self.assertEqual(quiz.wait(harness.TIMEOUT), 0)
+                        self.assertEqual(quiz.stderr.read(), b"")
+                    if read_end is not None:
+                        received += harness.read_to_end(read_end)
+                finally:
+                    for end in (read_end, write_end):
+                        if end is not None:
+                            os.close(end)
+                self.assertEqual(bytes(received[:filler]), bytes(filler))
+                self.assertTrue(received[filler:].startswith(line), received[filler:])
 
 
 if __name__ == "__main__":

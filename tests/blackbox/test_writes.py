@@ -16,15 +16,16 @@ from model import CLEARING_LINES, LAST_QUESTION, game, writes
 WRITE = re.compile(r'^(?:\d+ +)?write\((\d+), "((?:\\x[0-9a-f]{2})*)"(\.\.\.)?, \d+\) += (-?\d+)')
 
 
-def traced_writes(answers):
-    """Runs the quiz on ANSWERS under strace and returns the bytes of each of
-    its writes to standard output, in order, with its exit status."""
+def traced_writes(answers, arguments=()):
+    """Runs the quiz with ARGUMENTS on ANSWERS under strace and returns the
+    bytes of each of its writes to standard output, in order, with its exit
+    status."""
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, "log")
         strace = ["strace", "-f", "-qq", "-e", "trace=write,writev,pwrite64,pwritev,sendfile",
                   "-e", "signal=none", "-xx", "-s", "1000000", "-o", log, "--"]
         # LeakSanitizer cannot look for leaks in a traced process.
-        finished = run(lines(answers), argv=strace + harness.command(),
+        finished = run(lines(answers), argv=strace + harness.command() + list(arguments),
                        env=harness.environment("detect_leaks=0"))
         with open(log) as trace:
             calls = trace.read().splitlines()
@@ -56,3 +57,11 @@ class Writes(unittest.TestCase):
                 for number, (made, due) in enumerate(zip(out, expected), 1):
                     self.assertEqual(made, due, "write %d" % number)
                 self.assertEqual(len(out), len(expected))
+
+    @harness.posix_only
+    def test_an_option_s_text_is_one_write(self):
+        for option in ("--version", "--help"):
+            with self.subTest(option=option):
+                answered = run(argv=harness.command() + [option])
+                self.assertEqual(answered.returncode, 0)
+                self.assertEqual(traced_writes([], [option]), (0, [answered.stdout]))

@@ -75,7 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {XS(LINECAPACITY - 5), "-2147483648\n"}},
         WRITESCASE{"TextLargerThanTheBufferAmongParts",
                    [] { WRITELINE("<", XS(LINECAPACITY + 1), ">"); },
-                   {"<", XS(LINECAPACITY + 1), ">\n"}}),
+                   {"<", XS(LINECAPACITY + 1), ">\n"}},
+        // Several lines together: one write as long as they fit, then a
+        // new one where the next piece no longer fits.
+        WRITESCASE{"LinesInOneWrite",
+                   [] {
+                     WRITELINES(LINEOF("progquiz 1.0.0"), LINEOF(),
+                                LINEOF("A review of ", 10, " questions"));
+                   },
+                   {"progquiz 1.0.0\n\nA review of 10 questions\n"}},
+        WRITESCASE{"LinesThatFillTheBuffer",
+                   [] {
+                     WRITELINES(LINEOF(XS(LINECAPACITY / 2 - 1)),
+                                LINEOF(XS(LINECAPACITY / 2 - 1)));
+                   },
+                   {XS(LINECAPACITY / 2 - 1) + "\n" + XS(LINECAPACITY / 2 - 1) +
+                    "\n"}},
+        WRITESCASE{"LinesStraddlingTheBuffersEnd",
+                   [] {
+                     WRITELINES(LINEOF(XS(LINECAPACITY / 2)),
+                                LINEOF(XS(LINECAPACITY / 2)));
+                   },
+                   {XS(LINECAPACITY / 2) + "\n", XS(LINECAPACITY / 2) + "\n"}},
+        WRITESCASE{"NoLines", [] { WRITELINES(); }, {}}),
     CASES::CASENAME<WRITESCASE>);
 
 struct REJECTEDREADCASE {
