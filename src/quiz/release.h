@@ -4,7 +4,9 @@
 
 #include <string_view>
 
-// "progquiz VERSION", the version being that of the latest release in NEWS.
+// "progquiz VERSION", the version being that of the latest release in NEWS;
+// in a build from a git checkout "progquiz VERSION (COMMIT)", the commit's
+// hash in its first seven digits.
 extern const std::string_view RELEASENAME;
 
 // The copyright line of LICENSE, "Copyright (c) YEAR HOLDERS".

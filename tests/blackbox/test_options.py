@@ -4,6 +4,8 @@ every other argument is ignored."""
 import fcntl
 import os
 import re
+import shutil
+import subprocess
 import unittest
 
 import harness
@@ -18,13 +20,31 @@ def release_version():
         return re.match(r"progquiz (\S+) \(", news.readline())[1]
 
 
+def release_name():
+    """What --version calls the program: "progquiz VERSION" built from the
+    release's tarball, and from a git checkout its commit too, by the first
+    seven digits of its hash. The program was built from the source tree
+    that holds these tests."""
+    name = "progquiz " + release_version()
+    if os.path.exists(os.path.join(SOURCE_ROOT, ".git")) and shutil.which("git"):
+        # SOURCE_ROOT's own commit, whatever repository the environment
+        # names (git sets GIT_DIR for a command of rebase --exec).
+        own = {name: value for name, value in os.environ.items()
+               if name not in ("GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_COMMON_DIR",
+                               "GIT_OBJECT_DIRECTORY")}
+        commit = subprocess.run(["git", "-C", SOURCE_ROOT, "rev-parse", "--verify", "HEAD"],
+                                check=True, capture_output=True, text=True, env=own).stdout
+        name += " (%s)" % commit[:7]
+    return name
+
+
 def copyright_line():
     with open(os.path.join(SOURCE_ROOT, "LICENSE")) as licence:
         return next(line.rstrip("\n") for line in licence if line.startswith("Copyright (c) "))
 
 
 def version_lines():
-    return [b"progquiz " + release_version().encode(), copyright_line().encode(),
+    return [release_name().encode(), copyright_line().encode(),
             b"progquiz is free software under the MIT licence."]
 
 

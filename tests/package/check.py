@@ -4,7 +4,8 @@
   check.py dist DIR       the source release in DIR: one folder of the
                           committed tree, reproducible, its SHA256SUMS; then,
                           unpacked in an empty folder, the README's Quick
-                          start lines run there
+                          start lines run there, and the program that they
+                          built named by its release alone
   check.py deb DIR        the Debian packages that DIR holds: lintian on the
                           .changes, then, installed for real (as root), the
                           program stripped and hardened, a game, failure
@@ -212,6 +213,12 @@ def check_dist(directory):
                                   stdin=subprocess.DEVNULL)
             expect(done.returncode == 0, "the Quick start line passes in the unpacked tarball: "
                    + line)
+        # Built from the tarball, which holds no git checkout, the program
+        # names its release alone, as NEWS does.
+        version = folder.split("-", 1)[1]
+        named = run([os.path.join(place, "build", "play", "progquiz"), "--version"]).splitlines()[0]
+        expect(named == "progquiz " + version, "the program built from the tarball calls itself "
+               "progquiz %s" % version, named)
 
 
 # Installing.
