@@ -20,7 +20,7 @@ quiz_require_program(GROFF_PROGRAM NAMES groff PACKAGE groff-base
 file(GLOB_RECURSE FORMATTED_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
      ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
-     ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+     ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/packaging/*.cpp)
 add_test(NAME lint.format
          COMMAND ${CLANG_FORMAT_PROGRAM} --dry-run --Werror ${FORMATTED_SOURCES})
 set_tests_properties(lint.format PROPERTIES LABELS lint)
@@ -33,6 +33,8 @@ foreach(TARGET ${QUIZ_PROGRAM_TARGETS})
     list(APPEND PROGRAM_SOURCES ${PROJECT_SOURCE_DIR}/${SOURCE})
   endforeach()
 endforeach()
+# The bank is the answer key's program's too.
+list(REMOVE_DUPLICATES PROGRAM_SOURCES)
 
 # clang parses the sources with the build's own compile commands, less
 # GCC's options that clang does not know.

@@ -26,6 +26,40 @@ else()
   set(QUIZ_SOURCE_DATE_EPOCH ${QUIZ_RELEASE_EPOCH})
 endif()
 
+# The teacher's answer key, answer-key.txt, written from the quiz's own bank
+# by answerkey.cpp: every answer that the quiz takes as right is in it, as
+# the quiz compares them. It runs on the build machine, so a cross build
+# compiles it with the build machine's compiler; a native build, as a target
+# of its own, with the program's warnings and checks. It ships beside the
+# program with the licence, not in the source release, and with the line
+# ends of the platform's texts.
+if(CMAKE_CROSSCOMPILING)
+  quiz_require_program(QUIZ_BUILD_MACHINE_CXX NAMES c++ g++ PACKAGE g++ JOB build)
+  set(ANSWERKEY_SOURCES ${PROJECT_SOURCE_DIR}/packaging/answerkey.cpp
+      ${PROJECT_SOURCE_DIR}/src/quiz/bank.cpp)
+  set(ANSWERKEY_PROGRAM ${PROJECT_BINARY_DIR}/answerkey-build-machine)
+  add_custom_command(OUTPUT ${ANSWERKEY_PROGRAM}
+    COMMAND ${QUIZ_BUILD_MACHINE_CXX} -std=c++20 -I${PROJECT_SOURCE_DIR}/src/quiz
+            ${ANSWERKEY_SOURCES} -o ${ANSWERKEY_PROGRAM}
+    DEPENDS ${ANSWERKEY_SOURCES} src/quiz/bank.h src/quiz/question.h VERBATIM)
+else()
+  add_executable(answerkey packaging/answerkey.cpp src/quiz/bank.cpp)
+  target_include_directories(answerkey PRIVATE src/quiz)
+  target_link_libraries(answerkey PRIVATE quiz_build_flags)
+  set(ANSWERKEY_PROGRAM answerkey)
+  list(APPEND QUIZ_PROGRAM_TARGETS answerkey)
+endif()
+if(WIN32)
+  set(ANSWERKEY_LINEBREAK crlf)
+else()
+  set(ANSWERKEY_LINEBREAK lf)
+endif()
+set(QUIZ_ANSWER_KEY ${PROJECT_BINARY_DIR}/answer-key.txt)
+add_custom_command(OUTPUT ${QUIZ_ANSWER_KEY}
+  COMMAND ${ANSWERKEY_PROGRAM} ${QUIZ_ANSWER_KEY} ${PROJECT_VERSION} ${ANSWERKEY_LINEBREAK}
+  DEPENDS ${ANSWERKEY_PROGRAM} VERBATIM)
+add_custom_target(answerkeytext ALL DEPENDS ${QUIZ_ANSWER_KEY})
+
 if(WIN32)
   # The program stripped, and its debug information apart in
   # progquiz.debug, which the program names (a debuglink) and with which the
@@ -72,7 +106,7 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/stripped/progquiz.exe DESTINATION . COMPONENT program)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
-          DESTINATION . COMPONENT program)
+          ${QUIZ_ANSWER_KEY} DESTINATION . COMPONENT program)
   install(FILES ${PROJECT_BINARY_DIR}/progquiz.debug ${PROJECT_BINARY_DIR}/LICENSE.txt
           DESTINATION . COMPONENT debug)
 
@@ -98,7 +132,7 @@ if(WIN32)
   configure_file(packaging/windows/progquiz.wxs.in progquiz.wxs @ONLY)
   set(QUIZ_MSI ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.msi)
   set(QUIZ_MSI_FILES ${PROJECT_BINARY_DIR}/stripped/progquiz.exe
-      ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
+      ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt ${QUIZ_ANSWER_KEY})
   add_custom_command(OUTPUT ${QUIZ_MSI}
     COMMAND ${CMAKE_COMMAND} -DWIXL=${WIXL} -DMSIBUILD=${MSIBUILD}
             -DWXS=${PROJECT_BINARY_DIR}/progquiz.wxs "-DFILES=${QUIZ_MSI_FILES}"
@@ -121,5 +155,5 @@ else()
   configure_file(doc/progquiz.6.in doc/progquiz.6 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/doc/progquiz.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES LICENSE ${QUIZ_ANSWER_KEY} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -3,8 +3,11 @@ or folded. Each question is answered with every near miss of each answer
 that it takes, and then with that answer; the whole dialogue must be the
 model's, so each answer is judged by the question that it follows."""
 
+import os
+import re
 import unittest
 
+import harness
 from harness import check_dialogue, lines
 from model import PERFECT, QUESTIONS, answers_in
 
@@ -60,3 +63,35 @@ class Judging(unittest.TestCase):
                 answers[-1] = b"no"
                 stdin_bytes = lines(answers)
                 check_dialogue(self, stdin_bytes, answers_in(stdin_bytes))
+
+
+class AnswerKey(unittest.TestCase):
+    """The teacher's answer key that the build writes from the bank lists,
+    for each question in asking order, its prompt, the option whose letter
+    it takes and every answer that it takes as right: exactly those that
+    the model (and so the quiz) takes, no more and no fewer."""
+
+    @harness.needs(lambda: harness.TEXTS, "the build's texts are not given")
+    def test_the_key_lists_exactly_the_answers_that_each_question_takes(self):
+        with open(os.path.join(harness.TEXTS, "answer-key.txt"), "rb") as text:
+            key = text.read()
+        self.assertTrue(key.endswith(harness.LINE_BREAK))
+        self.assertEqual(key.count(b"\n"), key.count(harness.LINE_BREAK), "one kind of line end")
+        blocks = re.split(rb"^Question (\d+): ", key.replace(harness.LINE_BREAK, b"\n"),
+                          flags=re.M)[1:]
+        numbers = [int(number) for number in blocks[0::2]]
+        self.assertEqual(numbers, list(range(1, len(QUESTIONS) + 1)))
+        for number, block, (prompt, options, accepted) in zip(numbers, blocks[1::2], QUESTIONS):
+            with self.subTest(question=number):
+                shown = block.rstrip(b"\n").split(b"\n")
+                self.assertEqual(shown[0], prompt)
+                taken = shown.index(b"  Taken as right:")
+                right = [option for option in options
+                         if {option[0][:1], option[0][:1].lower()} & set(accepted)]
+                self.assertEqual(len(right), 1, "the question takes one option's letter")
+                self.assertEqual([line.strip() for line in shown[1:taken]],
+                                 [b"Right option: " + right[0][0]] + right[0][1:])
+                listed = [line[4:] for line in shown[taken + 1:]]
+                self.assertTrue(all(line.startswith(b"    ") for line in shown[taken + 1:]),
+                                shown)
+                self.assertEqual(sorted(listed), sorted(accepted))

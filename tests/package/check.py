@@ -213,6 +213,8 @@ def check_dist(directory):
                                   stdin=subprocess.DEVNULL)
             expect(done.returncode == 0, "the Quick start line passes in the unpacked tarball: "
                    + line)
+        expect(os.path.isfile(os.path.join(place, "build", "play", "answer-key.txt")),
+               "the Quick start's first line writes build/play/answer-key.txt")
         # Built from the tarball, which holds no git checkout, the program
         # names its release alone, as NEWS does.
         version = folder.split("-", 1)[1]
@@ -252,13 +254,21 @@ def check_install(build, bindir, mandir, docdir):
             run(["bash", "-euo", "pipefail", "-c", install], cwd=SOURCE_ROOT)
             program = os.path.join(bindir, "progquiz")
             expected = sorted([program, os.path.join(mandir, "man6", "progquiz.6"),
-                               os.path.join(docdir, "LICENSE"), os.path.join(docdir, "changelog")])
+                               os.path.join(docdir, "LICENSE"), os.path.join(docdir, "changelog"),
+                               os.path.join(docdir, "answer-key.txt")])
             expect(installed_files(prefix) == expected,
                    "the install puts %s in the prefix" % ", ".join(expected),
                    str(installed_files(prefix)))
             with open(manifest) as listing:
                 listed = sorted(os.path.relpath(name, prefix) for name in listing.read().split())
             expect(listed == expected, "install_manifest.txt lists what was installed", str(listed))
+            # The manual names the answer key where the build installs it,
+            # under the prefix that the build was configured for.
+            with open(os.path.join(prefix, mandir, "man6", "progquiz.6")) as page:
+                named = re.findall(r"^\.I (\S*answer\\-key\.txt)$", page.read(), re.M)
+            key = os.path.join(docdir, "answer-key.txt")
+            expect(len(named) == 1 and named[0].replace("\\-", "-").endswith("/" + key),
+                   "the manual names the answer key installed in %s" % key, str(named))
             version = run([os.path.join(prefix, program), "--version"]).splitlines()[0]
             expect(version.startswith("progquiz "), "the installed program answers --version")
             run(["bash", "-euo", "pipefail", "-c", remove], cwd=SOURCE_ROOT)
@@ -291,6 +301,7 @@ def check_deb(directory):
     contents = run(["dpkg-deb", "--contents", main])
     for path in ("usr/games/progquiz", "usr/share/man/man6/progquiz.6.gz",
                  "usr/share/doc/progquiz/copyright", "usr/share/doc/progquiz/changelog.gz",
+                 "usr/share/doc/progquiz/answer-key.txt",
                  "usr/share/doc/progquiz/changelog.Debian.gz"):
         expect(re.search(r" \./%s$" % re.escape(path), contents, re.M),
                "%s holds /%s" % (os.path.basename(main), path), contents)
@@ -551,7 +562,8 @@ def check_zip(directory):
         licence = text.read().replace(b"\n", b"\r\n")
 
     with tempfile.TemporaryDirectory() as unpacked:
-        for name, files in ((program_zip, ["LICENSE.txt", "README.txt", "progquiz.exe"]),
+        for name, files in ((program_zip, ["LICENSE.txt", "README.txt", "answer-key.txt",
+                                           "progquiz.exe"]),
                             (debug_zip, ["LICENSE.txt", "progquiz.debug"])):
             with zipfile.ZipFile(name) as archive:
                 names = sorted(archive.namelist())
@@ -574,9 +586,12 @@ def check_zip(directory):
                    os.path.basename(debug_zip), folder), where and str(where.groups()))
         with zipfile.ZipFile(debug_zip) as archive:
             archive.extractall(os.path.dirname(place))
-        expect(readme.endswith(b"\r\n") and readme.count(b"\n") == readme.count(b"\r\n")
-               and readme.count(b"\r") == readme.count(b"\r\n"),
-               "README.txt has CR LF line ends only")
+        for text in ("README.txt", "answer-key.txt"):
+            with open(os.path.join(place, text), "rb") as data:
+                held = data.read()
+            expect(held.endswith(b"\r\n") and held.count(b"\n") == held.count(b"\r\n")
+                   and held.count(b"\r") == held.count(b"\r\n"),
+                   "%s has CR LF line ends only" % text)
         for topic in (b".\\progquiz", b"Get-Content answers.txt | .\\progquiz",
                       b'cmd /c "progquiz < answers.txt"', b"Ctrl+Z",
                       b"Exit status", b"101", b"Runtime error", b"addr2line -e progquiz.debug",
