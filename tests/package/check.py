@@ -40,10 +40,12 @@
                           debug file has it
   check.py same DIR DIR   what two builds made is byte-identical
   check.py install DIR BINDIR MANDIR DOCDIR
-                          the README's lines that install the build in DIR
-                          into a folder of one's own and remove it again,
-                          followed into a folder of the check's own, where
-                          the build installs into BINDIR, MANDIR and DOCDIR
+                          the README's Installing for the build in DIR:
+                          its lines that install it into a folder of one's
+                          own and remove it again, followed into folders of
+                          the check's own, where the build installs into
+                          BINDIR, MANDIR and DOCDIR; what it says of
+                          install_manifest.txt, PATH and man
 
 The games and failure reports are those of the black-box tests: the checks
 run the harness's check_dialogue and check_report, and run.py's modules, on
@@ -58,6 +60,7 @@ import hashlib
 import os
 import re
 import shlex
+import shutil
 import struct
 import subprocess
 import sys
@@ -215,6 +218,9 @@ def check_dist(directory):
                    + line)
         expect(os.path.isfile(os.path.join(place, "build", "play", "answer-key.txt")),
                "the Quick start's first line writes build/play/answer-key.txt")
+        # The README's Installing, for the build of the first line.
+        check_install(os.path.join(place, "build", "play"), "bin", os.path.join("share", "man"),
+                      os.path.join("share", "doc", "progquiz"))
         # Built from the tarball, which holds no git checkout, the program
         # names its release alone, as NEWS does.
         version = folder.split("-", 1)[1]
@@ -230,47 +236,104 @@ def installed_files(prefix):
                   for folder, _, names in os.walk(prefix) for name in names)
 
 
-def check_install(build, bindir, mandir, docdir):
-    """Follows the README's two lines into a prefix of the check's own, for
-    the build in BUILD in place of build/default, which installs into the
-    folders BINDIR, MANDIR and DOCDIR of the prefix; the build's own list of
-    what it installed, install_manifest.txt, is put back afterwards, so that
-    an install of the user's can still be removed by it."""
-    build = os.path.abspath(build)
+def installing_text():
+    """The README's Installing section, its lines run together."""
     with open(os.path.join(SOURCE_ROOT, "README.md")) as text:
-        lines = readme_lines(text.read(), "Installing")
-    expect(len(lines) == 2 and all("build/default" in line for line in lines)
+        readme = text.read()
+    return readme, " ".join(readme.split("\n## Installing\n", 1)[1].split("\n## ", 1)[0].split())
+
+
+def check_install(build, bindir, mandir, docdir):
+    """Follows the README's Installing for the build in BUILD, in place of
+    build/play or build/default, which installs into the folders BINDIR,
+    MANDIR and DOCDIR of a prefix: its two lines install into a prefix of
+    the check's own and remove the install again; a second install of the
+    same build into another prefix leaves install_manifest.txt listing the
+    second alone; its PATH line makes the shell find the installed program,
+    and man its page; its man -l reads the page in the build. The build's
+    own install_manifest.txt is put back afterwards, so that an install of
+    the user's can still be removed by it."""
+    build = os.path.abspath(build)
+    readme, words = installing_text()
+    lines = readme_lines(readme, "Installing")
+    expect(len(lines) == 2 and all("build/play" in line for line in lines)
            and "--prefix ~/.local" in lines[0],
-           "the README installs build/default into ~/.local and removes it again", str(lines))
+           "the README installs build/play into ~/.local and removes it again", str(lines))
+    expect("after the Quick start's first line, `build/default` after the second" in words
+           and "For the other build, `build/default` in place of `build/play` in both lines."
+           in words, "the README names the build of each Quick start line")
     manifest = os.path.join(build, "install_manifest.txt")
     kept = None
     if os.path.exists(manifest):
         with open(manifest, "rb") as listing:
             kept = listing.read()
+    program = os.path.join(bindir, "progquiz")
+    page = os.path.join(mandir, "man6", "progquiz.6")
+    expected = sorted([program, page, os.path.join(docdir, "LICENSE"),
+                       os.path.join(docdir, "changelog"), os.path.join(docdir, "answer-key.txt")])
+
+    def followed(line, prefix):
+        return (line.replace("~/.local", shlex.quote(prefix))
+                .replace("build/play", shlex.quote(build)))
+
+    def listed(prefix):
+        with open(manifest) as listing:
+            return sorted(os.path.relpath(name, prefix) for name in listing.read().split())
+
     try:
-        with tempfile.TemporaryDirectory() as prefix:
-            install, remove = (line.replace("~/.local", shlex.quote(prefix))
-                               .replace("build/default", shlex.quote(build)) for line in lines)
+        with tempfile.TemporaryDirectory() as prefix, tempfile.TemporaryDirectory() as other:
+            install, remove = (followed(line, prefix) for line in lines)
             run(["bash", "-euo", "pipefail", "-c", install], cwd=SOURCE_ROOT)
-            program = os.path.join(bindir, "progquiz")
-            expected = sorted([program, os.path.join(mandir, "man6", "progquiz.6"),
-                               os.path.join(docdir, "LICENSE"), os.path.join(docdir, "changelog"),
-                               os.path.join(docdir, "answer-key.txt")])
             expect(installed_files(prefix) == expected,
                    "the install puts %s in the prefix" % ", ".join(expected),
                    str(installed_files(prefix)))
-            with open(manifest) as listing:
-                listed = sorted(os.path.relpath(name, prefix) for name in listing.read().split())
-            expect(listed == expected, "install_manifest.txt lists what was installed", str(listed))
+            expect(listed(prefix) == expected, "install_manifest.txt lists what was installed",
+                   str(listed(prefix)))
             # The manual names the answer key where the build installs it,
             # under the prefix that the build was configured for.
-            with open(os.path.join(prefix, mandir, "man6", "progquiz.6")) as page:
-                named = re.findall(r"^\.I (\S*answer\\-key\.txt)$", page.read(), re.M)
+            with open(os.path.join(prefix, page)) as text:
+                named = re.findall(r"^\.I (\S*answer\\-key\.txt)$", text.read(), re.M)
             key = os.path.join(docdir, "answer-key.txt")
             expect(len(named) == 1 and named[0].replace("\\-", "-").endswith("/" + key),
                    "the manual names the answer key installed in %s" % key, str(named))
-            version = run([os.path.join(prefix, program), "--version"]).splitlines()[0]
-            expect(version.startswith("progquiz "), "the installed program answers --version")
+
+            # On PATH as the README puts ~/.local/bin there, the shell finds
+            # the program, and man its page.
+            path_line = re.search(r'`(export PATH="\$HOME/\.local/bin:\$PATH")`', words)
+            expect(path_line and "`~/.local/bin`" in words, "the README puts ~/.local/bin on PATH",
+                   words)
+            on_path = path_line[1].replace("$HOME/.local/bin",
+                                           shlex.quote(os.path.join(prefix, bindir)))
+            found = run(["bash", "-euo", "pipefail", "-c",
+                         on_path + "; command -v progquiz; progquiz --version"])
+            expect(found.splitlines()[0] == os.path.join(prefix, program)
+                   and found.splitlines()[1].startswith("progquiz "),
+                   "with the README's PATH the shell starts the installed progquiz", found)
+            if shutil.which("man"):
+                shown = run(["bash", "-euo", "pipefail", "-c", on_path + "; man -w progquiz"],
+                            env={name: value for name, value in os.environ.items()
+                                 if name != "MANPATH"})
+                expect(shown.strip() == os.path.join(prefix, page),
+                       "with the README's PATH, man finds the installed page", shown)
+            else:
+                print("skipped: man is not installed, to find the installed page")
+            local = re.search(r"`man -l (build/play/\S+)`", words)
+            expect(local and os.path.isfile(local[1].replace("build/play", build)),
+                   "the README's man -l names the page in the build", words)
+
+            # A second install of the same build: the list holds it alone,
+            # and removes it alone.
+            run(["bash", "-euo", "pipefail", "-c", followed(lines[0], other)], cwd=SOURCE_ROOT)
+            expect(listed(other) == expected and installed_files(prefix) == expected,
+                   "a second install leaves install_manifest.txt listing it alone",
+                   str(listed(other)))
+            run(["bash", "-euo", "pipefail", "-c", followed(lines[1], other)], cwd=SOURCE_ROOT)
+            expect(installed_files(other) == [] and installed_files(prefix) == expected,
+                   "the README's second line then removes the second install alone",
+                   str(installed_files(other)))
+            for name in expected:
+                os.remove(os.path.join(prefix, name))
+            run(["bash", "-euo", "pipefail", "-c", install], cwd=SOURCE_ROOT)
             run(["bash", "-euo", "pipefail", "-c", remove], cwd=SOURCE_ROOT)
             expect(installed_files(prefix) == [], "the README's second line removes every file",
                    str(installed_files(prefix)))
