@@ -28,8 +28,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # Programs built here run under wine: in a prefix of the build's own, so that
 # the tests neither meet nor end a wine session of the user's, and in the
 # environment of wine.env (which tests/package/check.py reads too): wine's
-# own messages off standard error, and no looking for Mono and Gecko, which
-# the tests do not need. wine starts without address-space randomisation:
+# own messages off standard error, no looking for Mono and Gecko, which the
+# tests do not need, and no menu builder, which would put a desktop entry
+# and a menu in the user's home for every Start menu entry that a program
+# makes. Its home and XDG folders are the build's own too, wine-home, so
+# that nothing of wine's lands outside the build tree. wine starts without address-space randomisation:
 # now and then a random layout takes the place of Windows' shared user data,
 # and wine then ends at once, saying nothing under WINEDEBUG=-all ("failed
 # to map the shared user data").
@@ -39,7 +42,10 @@ find_program(WINE_PROGRAM NAMES wine wine64)
 find_program(SETARCH_PROGRAM setarch)
 if(WINE_PROGRAM AND SETARCH_PROGRAM)
   file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/wine.env WINE_SETTINGS)
-  set(QUIZ_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${WINE_SETTINGS})
+  set(QUIZ_WINE_HOME ${CMAKE_BINARY_DIR}/wine-home)
+  set(QUIZ_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine HOME=${QUIZ_WINE_HOME}
+      XDG_CONFIG_HOME=${QUIZ_WINE_HOME}/.config XDG_DATA_HOME=${QUIZ_WINE_HOME}/.local/share
+      XDG_CACHE_HOME=${QUIZ_WINE_HOME}/.cache ${WINE_SETTINGS})
   set(QUIZ_WINE ${SETARCH_PROGRAM} --addr-no-randomize ${WINE_PROGRAM})
   set(CMAKE_CROSSCOMPILING_EMULATOR env ${QUIZ_WINE_ENVIRONMENT} ${QUIZ_WINE})
 endif()

@@ -39,6 +39,11 @@
                           custom sections, every other section where the
                           debug file has it
   check.py same DIR DIR   what two builds made is byte-identical
+  check.py untouched STAMP
+                          nothing in the home folder of whoever runs the
+                          checks (nor in its XDG folders there) is newer
+                          than the file STAMP, made before they ran: no
+                          test or check wrote outside its own folders
   check.py install DIR BINDIR MANDIR DOCDIR
                           the README's Installing for the build in DIR:
                           its lines that install it into a folder of one's
@@ -575,10 +580,16 @@ def pe_header(data):
 
 def wine_environment(prefix):
     """The environment that the Windows build's tests run wine in
-    (cmake/wine.env), with a prefix of PREFIX."""
+    (cmake/wine.env), with a prefix of PREFIX and a home and XDG folders
+    in PREFIX-home, beside it: nothing of wine's lands in the home of whoever
+    runs the check."""
     with open(os.path.join(SOURCE_ROOT, "cmake", "wine.env")) as settings:
         variables = dict(line.strip().split("=", 1) for line in settings if line.strip())
-    return dict(os.environ, WINEPREFIX=prefix, **variables)
+    home = prefix + "-home"
+    return dict(os.environ, WINEPREFIX=prefix, HOME=home,
+                XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                XDG_CACHE_HOME=os.path.join(home, ".cache"), **variables)
 
 
 @contextlib.contextmanager
@@ -593,6 +604,7 @@ def wine_prefix(prefix):
     does; the prefix goes with its folder."""
     environment = wine_environment(prefix)
     os.mkdir(prefix)
+    os.mkdir(environment["HOME"])
     # Without address-space randomisation, as the toolchain file runs wine:
     # with it, wine now and then finds the place of Windows' shared user
     # data taken and ends at once, saying nothing.
@@ -783,6 +795,25 @@ def check_same(first, second):
         print("%s  %s/%s" % (one.get(name, "-" * 64), first, name))
         print("%s  %s/%s" % (other.get(name, "-" * 64), second, name))
     expect(one == other, "what %s and %s hold is byte-identical" % (first, second))
+
+
+# Outside the build tree.
+
+def check_untouched(stamp):
+    """Nothing in the home folder is newer than STAMP: neither a file or
+    folder made or changed since, nor a folder whose entries changed."""
+    since = os.stat(stamp).st_mtime_ns
+    home = os.path.expanduser("~")
+    changed = []
+    for folder, folders, files in os.walk(home):
+        for name in [folder] + [os.path.join(folder, entry) for entry in folders + files]:
+            try:
+                if os.lstat(name).st_mtime_ns > since:
+                    changed.append(name)
+            except FileNotFoundError:
+                pass
+    expect(not changed, "nothing in %s changed while the checks ran" % home,
+           "\n".join(sorted(set(changed))))
 
 
 # The Windows Installer package.
@@ -1068,7 +1099,7 @@ def main(arguments):
     checks = {"dist": (check_dist, 1), "deb": (check_deb, 1),
               "autopkgtest": (check_autopkgtest, 1), "zip": (check_zip, 1),
               "msi": (check_msi, 1), "web": (check_web, 1), "same": (check_same, 2),
-              "install": (check_install, 4)}
+              "install": (check_install, 4), "untouched": (check_untouched, 1)}
     if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2
