@@ -13,7 +13,7 @@ import unittest
 
 import harness
 from harness import check_dialogue, check_report, run
-from model import game, question_lines
+from model import RIGHT, WRONG, answers_in, game, question_lines, transcript
 from test_report import SOURCE_ROOT, cited_line, resolve
 
 HEADER = re.compile(r"^\s*Runtime error (?P<code>\d+) at \$(?P<address>[0-9A-F]{16})$")
@@ -147,6 +147,16 @@ class Manual(unittest.TestCase):
         self.assertEqual(by_address, sorted(by_address), "main's calls by address")
 
 
+    @harness.posix_only
+    @needs_texts
+    def test_the_manual_page_tells_of_no_windows(self):
+        # It is installed only where the build is not for Windows, whose
+        # copies have README.txt, which tells of Windows' own.
+        manual = self.manual()
+        for windows_only in ("Windows", "ReadConsoleW", "0xC000013A", "Ctrl-Z", "ERROR_"):
+            self.assertNotIn(windows_only, manual)
+
+
 class WindowsReadme(unittest.TestCase):
     """The Windows README's example is the report of this build's program, and
     its addr2line names the line that this build's does."""
@@ -185,6 +195,30 @@ class WindowsReadme(unittest.TestCase):
         check_dialogue(self, harness.lines(answers, b"\r\n"), answers, through_file=True)
 
 
+    @windows
+    @needs_texts
+    def test_an_answers_file_in_another_encoding_goes_as_the_readme_says(self):
+        # The answers of a whole game, each ended by CR LF, as Set-Content
+        # writes them: with a UTF-8 byte order mark before the first, and in
+        # UTF-16 with its byte order mark, as PowerShell 5.1's Out-File.
+        with open(os.path.join(harness.TEXTS, "README.txt"), "rb") as text:
+            words = b" ".join(text.read().split())
+        answers = game()
+        marked = [b"\xef\xbb\xbf" + answers[0]] + answers[1:]
+        out = check_dialogue(self, harness.lines(marked, b"\r\n"), marked, through_file=True)
+        self.assertTrue(out.startswith(transcript([], b"\r\n") + WRONG + b"\r\n"),
+                        "the first answer is wrong")
+        self.assertNotEqual(out, transcript(answers, b"\r\n"))
+        self.assertIn(b"In one in UTF-8 with a byte order mark, as its \"-Encoding UTF8\" and "
+                      b"Notepad's \"UTF-8 with BOM\" write, the mark spoils the first answer, and "
+                      b"the answers after it fall out of step with the questions.", words)
+        wide = harness.lines(answers, b"\r\n").decode().encode("utf-16")
+        out = check_dialogue(self, wide, answers_in(wide), through_file=True)
+        self.assertNotIn(RIGHT, out)
+        self.assertIn(b"A file in UTF-16, as Windows PowerShell 5.1 writes with \">\" and "
+                      b"Out-File, gets every answer wrong.", words)
+
+
 class ReportRoute(unittest.TestCase):
     """Every text that says where a report goes names the contact, once there
     is one; until then, whoever built or handed out the copy, and no address
@@ -214,7 +248,8 @@ class ReportRoute(unittest.TestCase):
                 if name == "README.md":
                     continue
                 if contact_set:
-                    route = ("Send the whole report to %s," if name == "README.txt"
+                    route = ("Send the whole report, every line as the quiz wrote it, to %s,"
+                             if name == "README.txt"
                              else "Send it to %s.") % contact_set
                 else:
                     route = "whoever built your copy of progquiz or handed it out to you"

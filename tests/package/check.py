@@ -659,7 +659,13 @@ def check_zip(directory):
         expect(where and where.groups() == (os.path.basename(debug_zip), folder),
                "README.txt says to unzip %s into the folder that holds %s" % (
                    os.path.basename(debug_zip), folder), where and str(where.groups()))
-        with zipfile.ZipFile(debug_zip) as archive:
+        with zipfile.ZipFile(debug_zip) as archive, zipfile.ZipFile(program_zip) as program:
+            licence_name = folder + "/LICENSE.txt"
+            expect(archive.read(licence_name) == program.read(licence_name)
+                   and "It holds LICENSE.txt too, the same file as this folder's: let it "
+                   "replace this one when asked." in words,
+                   "the debug zip's LICENSE.txt, which replaces the program zip's, is the same, "
+                   "as README.txt says")
             archive.extractall(os.path.dirname(place))
         for text in ("README.txt", "answer-key.txt"):
             with open(os.path.join(place, text), "rb") as data:
@@ -667,6 +673,8 @@ def check_zip(directory):
             expect(held.endswith(b"\r\n") and held.count(b"\n") == held.count(b"\r\n")
                    and held.count(b"\r") == held.count(b"\r\n"),
                    "%s has CR LF line ends only" % text)
+        wide = [line for line in readme.decode().split("\r\n") if len(line) > 79]
+        expect(not wide, "README.txt's lines fit 79 columns", "\n".join(wide))
         for topic in (b".\\progquiz", b"Get-Content answers.txt | .\\progquiz",
                       b'cmd /c "progquiz < answers.txt"', b"Ctrl+Z",
                       b"Exit status", b"101", b"Runtime error", b"addr2line -e progquiz.debug",
