@@ -10,10 +10,6 @@
 #include <span>
 #include <string_view>
 
-// Never defined, and not constexpr: a TEXTLIST that calls it cannot be
-// made, so that a list out of its bounds does not compile.
-void TEXTLISTOUTOFBOUNDS();
-
 // One to CAPACITY texts, held by value: a list lives as long as whatever
 // holds it, however it is written. It is made at compile time from a braced
 // list of texts, and a list of none or of more than CAPACITY does not
@@ -24,11 +20,13 @@ struct TEXTLIST {
   std::array<std::string_view, CAPACITY> TEXTS{};
   std::size_t COUNT = 0;
 
-  // Takes the texts of GIVEN, at compile time alone.
+  // Takes the texts of GIVEN, at compile time alone: a throw there is no
+  // constant expression, and so a list out of bounds is a compile error
+  // that shows this text.
   consteval TEXTLIST(std::initializer_list<std::string_view> GIVEN)
       : COUNT(GIVEN.size()) {
     if (GIVEN.size() == 0 || GIVEN.size() > CAPACITY) {
-      TEXTLISTOUTOFBOUNDS();
+      throw "a text list holds from one to CAPACITY texts";
     }
     std::copy(GIVEN.begin(), GIVEN.end(), TEXTS.begin());
   }
