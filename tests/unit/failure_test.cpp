@@ -30,10 +30,6 @@ struct REPORTCASE {
 
 class REPORTINGDeathTest : public testing::TestWithParam<REPORTCASE> {};
 
-// The report keeps its form, every frame and the empty line after them,
-// whatever the length of its source paths: a source that would leave no
-// room for the frames still to come is left out of its frame, and one that
-// leaves room is kept.
 // The report of failure 101 at $1234 that shows FRAMES, each its address and
 // its source path at line 7, or no source where the path is empty.
 std::string REPORTOF(
