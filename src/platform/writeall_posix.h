@@ -18,5 +18,6 @@ bool AWAIT(int DESCRIPTOR, short EVENTS) noexcept;
 // Writes all of BYTES to DESCRIPTOR, continuing after a partial or
 // interrupted write and waiting (AWAIT) whenever a descriptor that does not
 // block is not ready. Returns true once all are written; false when a write
-// fails, writes nothing, or its wait is refused, with errno telling why.
+// fails or its wait is refused, with errno telling why, and when a write
+// takes nothing, which sets no errno.
 bool WRITEALL(int DESCRIPTOR, std::string_view BYTES) noexcept;
