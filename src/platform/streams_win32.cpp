@@ -469,13 +469,13 @@ OUTCOME READFROMCONSOLE(HANDLE SOURCE, std::span<char> BUFFER) noexcept {
   // which Windows does not make for Ctrl+C, is taken the same way; a failure
   // that sets no error must not take an earlier call's.
   SetLastError(0);
-  const bool READ = SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
-                                            static_cast<DWORD>(FREE.size()),
-                                            &COUNT, nullptr) != FALSE;
-  if (READ ? COUNT == 0 : GetLastError() == ERROR_OPERATION_ABORTED) {
+  const bool ANSWERED = SYSTEMCALLS.READCONSOLE(SOURCE, FREE.data(),
+                                                static_cast<DWORD>(FREE.size()),
+                                                &COUNT, nullptr) != FALSE;
+  if (ANSWERED ? COUNT == 0 : GetLastError() == ERROR_OPERATION_ABORTED) {
     return {OUTCOME::INTERRUPTED};
   }
-  if (!READ) {
+  if (!ANSWERED) {
     return READFAILED(GetLastError());
   }
   COUNT += CARRIEDUNITS;
