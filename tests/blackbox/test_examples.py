@@ -257,10 +257,6 @@ class ReportRoute(unittest.TestCase):
                     self.assertTrue(needed in flat, "%s does not say %r" % (name, needed))
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 web = harness.needs(lambda: harness.WEB, "the WebAssembly build only")
 
 
@@ -322,3 +318,7 @@ class WebTexts(unittest.TestCase):
         self.assertEqual(len(places), len(calls), looked_up)
         for (path, _, number), call in zip(places, calls):
             self.assertIn(call, cited_line(path, int(number)), looked_up)
+
+
+if __name__ == "__main__":
+    unittest.main()
