@@ -320,5 +320,19 @@ class WebTexts(unittest.TestCase):
             self.assertIn(call, cited_line(path, int(number)), looked_up)
 
 
+class WebLauncher(unittest.TestCase):
+    """The node launcher runs the build however it is started: by its path,
+    or handed to the shell by name in its own folder."""
+
+    @web
+    def test_the_launcher_handed_to_the_shell_by_name_runs_the_build(self):
+        by_path = run(argv=[harness.PROGRAM, "--version"])
+        self.assertEqual(by_path.returncode, 0, by_path.stderr)
+        folder, name = os.path.split(harness.PROGRAM)
+        by_name = run(argv=["sh", name, "--version"], cwd=folder)
+        self.assertEqual((by_name.returncode, by_name.stdout, by_name.stderr),
+                         (0, by_path.stdout, b""))
+
+
 if __name__ == "__main__":
     unittest.main()
