@@ -43,10 +43,11 @@ void PUT(SMALLTEXT<CAPACITY>& COMPOSED, std::string_view ADDED) noexcept {
   COMPOSED.LENGTH += TAKEN;
 }
 
-// The most digits of a 32-bit number in decimal, and of an address as the
-// failure report shows it.
+// The most digits of a 32-bit number in decimal.
 inline constexpr std::size_t DECIMALDIGITS =
     std::numeric_limits<std::uint32_t>::digits10 + 1;
+
+// The digits of an address as the failure report shows it (TOHEX).
 inline constexpr std::size_t ADDRESSDIGITS = 16;
 
 // A number in decimal, with a minus sign when negative: a score, a failure's

@@ -38,8 +38,10 @@ std::span<const std::string_view> LISTED(const TEXTLIST<CAPACITY>& LIST) {
   return std::span(LIST.TEXTS).first(LIST.COUNT);
 }
 
-// The most lines of an option, and the most answers that count as right.
+// The most lines of an option.
 inline constexpr std::size_t OPTIONLINES = 4;
+
+// The most answers of a question that count as right.
 inline constexpr std::size_t ACCEPTEDANSWERS = 8;
 
 // A quiz question, constant for the whole run.
