@@ -48,6 +48,33 @@ if(QUIZ_DEBIAN)
       message(FATAL_ERROR "dpkg-checkbuilddeps failed:\n${WHY}")
     endif()
     string(REGEX MATCHALL "[^ ]+( \\([^)]*\\))?" UNMET "${CMAKE_MATCH_1}")
+    if(QUIZ_DEBIAN_HOST_ARCH)
+      # dpkg-checkbuilddeps names them without their architecture. A cross
+      # build takes a package of the build machine's where the package is
+      # Multi-Arch: foreign (a tool such as cmake), or the dependency asks
+      # for it (:native); every other one (a library such as libdw-dev) for
+      # the packages' architecture, named NAME:ARCH, which apt-get then
+      # installs.
+      set(NAMED "")
+      foreach(DEPENDENCY IN LISTS UNMET)
+        string(REGEX MATCH "^([^ :]+)(:[a-z0-9]+)?(.*)$" DEPENDENCY "${DEPENDENCY}")
+        set(NAME ${CMAKE_MATCH_1})
+        set(QUALIFIER ${CMAKE_MATCH_2})
+        set(VERSION "${CMAKE_MATCH_3}")
+        if(NOT QUALIFIER)
+          execute_process(COMMAND apt-cache show --no-all-versions ${NAME}
+                          OUTPUT_VARIABLE SHOWN ERROR_QUIET RESULT_VARIABLE NOT_KNOWN)
+          # A virtual package (no stanza) is left to its providers.
+          if(NOT_KNOWN OR (SHOWN MATCHES "Package:" AND NOT SHOWN MATCHES "\nMulti-Arch: foreign\n"))
+            set(QUALIFIER :${QUIZ_DEBIAN_HOST_ARCH})
+          endif()
+        elseif(QUALIFIER MATCHES "^:(native|any)$")
+          set(QUALIFIER "")
+        endif()
+        list(APPEND NAMED "${NAME}${QUALIFIER}${VERSION}")
+      endforeach()
+      set(UNMET "${NAMED}")
+    endif()
     quiz_missing("A build dependency of the Debian packages" "${UNMET}" ${JOB})
   endif()
 endif()

@@ -34,8 +34,9 @@ ARCHITECTURE = subprocess.run(["dpkg", "--print-architecture"], capture_output=T
                               check=True).stdout.strip()
 
 # (preset, the files of the package that are hidden, or the name of a
-#  package that dpkg is to know as not installed, the packages that the
-#  message names, the job of tools/prerequisites that it names)
+#  package that dpkg is to know as not installed, as NAME for the
+#  machine's architecture or NAME:ARCH, the packages that the message
+#  names, the job of tools/prerequisites that it names)
 CASES = [
     ("windows", ["/usr/bin/x86_64-w64-mingw32-*"], "package mingw-w64", "windows"),
     ("windows", ["/usr/bin/wine*"], "packages wine64 and wine", "windows"),
@@ -62,6 +63,11 @@ CASES = [
     ("debian", "pkgconf", "package pkgconf", "debian"),
     ("debian-arm64", ["/usr/bin/dh"], "package debhelper", "arm64"),
     ("debian-armhf", ["/usr/bin/dh"], "package debhelper", "armhf"),
+    # A cross build needs the libraries of the packages' architecture, and
+    # the tools of the machine's own.
+    ("debian-arm64", "libdw-dev:arm64", "package libdw-dev:arm64", "arm64"),
+    ("debian-armhf", "libdw-dev:armhf", "package libdw-dev:armhf", "armhf"),
+    ("debian-armhf", "ninja-build", "package ninja-build", "armhf"),
 ]
 
 # The message that a missing package stops the configure with.
@@ -153,11 +159,13 @@ def check_case(number, case, scratch, fresh):
     if isinstance(patterns, str):
         # A package that is no program: dpkg's record of what is installed
         # without it.
+        name, _, architecture = patterns.partition(":")
         status = folder + ".status"
         with open(STATUS) as installed, open(status, "w") as without:
             without.write("\n\n".join(stanza for stanza in installed.read().split("\n\n")
                                       if not re.match(r"Package: %s\n(.*\n)*Architecture: %s\n"
-                                                      % (re.escape(patterns), ARCHITECTURE),
+                                                      % (re.escape(name),
+                                                         architecture or ARCHITECTURE),
                                                       stanza + "\n")))
         binds = [(status, STATUS)]
         what = "%s without the package %s" % (preset, patterns)
