@@ -9,8 +9,9 @@
 #   quiz_read_debian_changelog(FILE)
 #
 # reads the latest entry of a Debian changelog and sets DEBIAN_VERSION (the
-# version without its Debian revision), DEBIAN_MAINTAINER (as the trailer
-# names them) and DEBIAN_EPOCH (the trailer's date, in seconds).
+# version without its Debian revision), DEBIAN_REVISION (that revision, empty
+# for none), DEBIAN_MAINTAINER (as the trailer names them) and DEBIAN_EPOCH
+# (the trailer's date, in seconds).
 
 # Seconds since 1970-01-01 00:00 UTC of a civil date and time; MONTH counts
 # from 1.
@@ -44,10 +45,11 @@ endfunction()
 
 function(quiz_read_debian_changelog FILE)
   file(STRINGS ${FILE} HEADING LIMIT_COUNT 1)
-  if(NOT HEADING MATCHES "^[a-z0-9.+-]+ \\(([^)-]+)(-[^)]+)?\\) ")
+  if(NOT HEADING MATCHES "^[a-z0-9.+-]+ \\(([^)-]+)(-([^)]+))?\\) ")
     message(FATAL_ERROR "${FILE}: the first line is no changelog entry's heading")
   endif()
   set(DEBIAN_VERSION ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(DEBIAN_REVISION "${CMAKE_MATCH_3}" PARENT_SCOPE)
 
   file(STRINGS ${FILE} TRAILER REGEX "^ -- " LIMIT_COUNT 1)
   # As date -R writes it: Fri, 18 Dec 2026 12:00:00 +0000

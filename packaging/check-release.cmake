@@ -37,6 +37,14 @@ quiz_read_debian_changelog(${SOURCE}/packaging/debian/changelog)
 if(NOT DEBIAN_VERSION STREQUAL VERSION)
   fault("packaging/debian/changelog's latest entry is of ${DEBIAN_VERSION}, NEWS's of ${VERSION}")
 endif()
+# Upstream's own packages sort below any that a distribution makes of the
+# same release (VERSION-1 and on, or VERSION-0ubuntu1), so that a machine
+# that has upstream's takes the distribution's as an upgrade: its Debian
+# revision is 0~upstreamN.
+if(NOT DEBIAN_REVISION MATCHES "^0~upstream[1-9][0-9]*$")
+  fault("packaging/debian/changelog's latest entry has the Debian revision \"${DEBIAN_REVISION}\", \
+not upstream's own 0~upstreamN, which sorts below a distribution's")
+endif()
 if(DEBIAN_EPOCH LESS EPOCH)
   fault("packaging/debian/changelog's latest entry is dated before the release in NEWS")
 endif()
