@@ -4,5 +4,6 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(QUIZ_CROSS_TRIPLET aarch64-linux-gnu)
 set(QUIZ_CROSS_JOB arm64)
+set(QUIZ_CROSS_ARCHITECTURE arm64)
 set(QUIZ_CROSS_EMULATOR qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -5,5 +5,6 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(QUIZ_CROSS_TRIPLET arm-linux-gnueabihf)
 set(QUIZ_CROSS_JOB armhf)
+set(QUIZ_CROSS_ARCHITECTURE armhf)
 set(QUIZ_CROSS_EMULATOR qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -2,7 +2,8 @@
 # cross compiler for QUIZ_CROSS_TRIPLET and against that architecture's
 # libraries of Debian's multiarch. The toolchain file of the architecture
 # sets CMAKE_SYSTEM_PROCESSOR, the triplet, the job of tools/prerequisites
-# that installs what the build needs (QUIZ_CROSS_JOB) and the qemu-user
+# that installs what the build needs (QUIZ_CROSS_JOB), Debian's name of the
+# architecture (QUIZ_CROSS_ARCHITECTURE) and the qemu-user
 # emulator that runs its programs here (QUIZ_CROSS_EMULATOR), then includes
 # this.
 set(CMAKE_SYSTEM_NAME Linux)

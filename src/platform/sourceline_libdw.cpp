@@ -1,9 +1,10 @@
 // Source lines for failure reports, from the program's own debug information,
 // read with libdw (elfutils).
 //
-// libdw is loaded by its soname, libdw.so.1, only when a report is written: a
-// run that never fails never maps it and the four libraries that it needs,
-// and a system without it still gets its reports, with addresses only.
+// libdw is loaded by its soname, LIBDWSONAME (that of the libdw that the
+// build found, libdw.so.1 on Debian), only when a report is written: a run
+// that never fails never maps it and the four libraries that it needs, and a
+// system without it still gets its reports, with addresses only.
 //
 // The lookup runs in a child process forked for it, and the report waits for
 // the child and takes the lines that it sent back through a pipe. A report is
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "libdwsoname.h"
 #include "platform.h"
 #include "writeall_posix.h"
 
@@ -100,7 +102,7 @@ bool FIND(void* LIBRARY, const char* NAME, FUNCTION& FOUND) noexcept {
 
 // Loads libdw and finds its functions; false when either cannot be done.
 bool LOADLIBDW(LIBDW& DW) noexcept {
-  void* const LIBRARY = dlopen("libdw.so.1", RTLD_NOW | RTLD_LOCAL);
+  void* const LIBRARY = dlopen(LIBDWSONAME, RTLD_NOW | RTLD_LOCAL);
   return LIBRARY != nullptr && FIND(LIBRARY, "dwfl_begin", DW.BEGIN) &&
          FIND(LIBRARY, "dwfl_linux_proc_report", DW.REPORTPROCESS) &&
          FIND(LIBRARY, "dwfl_report_end", DW.REPORTEND) &&

@@ -116,9 +116,11 @@ class SourceLines(unittest.TestCase):
         one_line = [b" line 1 of fake.cpp"]
         deadline = lookup_seconds()
         with tempfile.TemporaryDirectory() as folder:
-            # An unusable libdw.so.1 where the loader looks first: as if
+            # An unusable libdw where the loader looks first, by the name
+            # of the stand-in's file, the soname that the quiz loads: as if
             # libdw were not installed.
-            open(os.path.join(folder, "libdw.so.1"), "wb").close()
+            soname, = os.listdir(harness.FAKE_LIBDW)
+            open(os.path.join(folder, soname), "wb").close()
             # (library folder, FAKELIBDW, the faults of the program's own
             #  calls, the lines that the first frames keep, the lookups
             #  started)

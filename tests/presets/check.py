@@ -97,11 +97,12 @@ def why_nothing_can_be_hidden():
     return None
 
 
-def configure(preset, folder, binds=(), source=SOURCE_ROOT):
-    """Configures PRESET of SOURCE in FOLDER with each file of BINDS, pairs
-    of (file, the file that it stands in for), in place of the other, and
-    returns the finished process, its output and error text."""
-    command = ["cmake", "--preset", preset, "-B", folder]
+def configure(preset, folder, binds=(), source=SOURCE_ROOT, options=()):
+    """Configures PRESET of SOURCE in FOLDER, with the cmake OPTIONS, with
+    each file of BINDS, pairs of (file, the file that it stands in for), in
+    place of the other, and returns the finished process, its output and
+    error text."""
+    command = ["cmake", "--preset", preset, "-B", folder, *options]
     if binds:
         bind = ('while [ "$1" != -- ]; do '
                 'mount --bind "$1" "$2" || exit 125; shift 2; done; shift; exec "$@"')
@@ -192,6 +193,34 @@ def check_case(number, case, scratch, fresh):
             "ok: %s: the same folder then configures as a fresh one" % what]
 
 
+def check_required_libdw(scratch):
+    """A build without libdw-dev (its libdw.pc hidden) builds reports
+    without source lines, saying so, unless QUIZ_REQUIRE_LIBDW asks for
+    libdw: then it stops, naming the package of the build's architecture."""
+    lines = []
+    native = subprocess.run(["dpkg-architecture", "--query", "DEB_HOST_MULTIARCH"],
+                            capture_output=True, text=True, check=True).stdout.strip()
+    for preset, triplet, package, job in (("play", native, "libdw-dev", "test"),
+                                          ("arm64", "aarch64-linux-gnu", "libdw-dev:arm64",
+                                           "arm64")):
+        binds = [("/dev/null", "/usr/lib/%s/pkgconfig/libdw.pc" % triplet)]
+        folder = os.path.join(scratch, "libdw-" + preset)
+        built = configure(preset, folder + "-optional", binds)
+        if built.returncode != 0 or "libdw not found" not in built.stdout:
+            raise Failure("%s without libdw-dev does not configure saying that libdw is not "
+                          "found:\n%s%s" % (preset, built.stdout, built.stderr))
+        lines.append("ok: %s without %s builds reports without source lines, saying so"
+                     % (preset, package))
+        stopped = configure(preset, folder, binds, options=["-DQUIZ_REQUIRE_LIBDW=ON"])
+        expected = MISSING % ("package " + package, job)
+        if stopped.returncode == 0 or words(expected) not in words(stopped.stderr):
+            raise Failure("%s with QUIZ_REQUIRE_LIBDW and without libdw-dev does not stop "
+                          "saying %r:\n%s" % (preset, expected, stopped.stderr))
+        lines.append("ok: %s with QUIZ_REQUIRE_LIBDW and without %s stops, naming it"
+                     % (preset, package))
+    return lines
+
+
 def check_outside_checkout(scratch):
     """The source release from a tree that is not a git checkout."""
     tree = os.path.join(scratch, "unpacked")
@@ -227,7 +256,8 @@ def main():
     refusal = why_nothing_can_be_hidden()
     cases = [] if refusal else CASES
     if refusal:
-        print("SKIPPED: the %d cases that hide a package's programs: %s" % (len(CASES), refusal))
+        print("SKIPPED: the %d cases that hide a package's programs, and those of a build "
+              "that requires libdw: %s" % (len(CASES), refusal))
     with tempfile.TemporaryDirectory() as scratch:
         # The cases side by side; each in folders of its own.
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
@@ -241,6 +271,8 @@ def main():
             checks = [pool.submit(check_case, number, case, scratch, fresh)
                       for number, case in enumerate(cases)]
             checks.append(pool.submit(check_outside_checkout, scratch))
+            if not refusal:
+                checks.append(pool.submit(check_required_libdw, scratch))
             for check in checks:
                 try:
                     print("\n".join(check.result()))
