@@ -48,25 +48,32 @@ endif()
 if(DEBIAN_EPOCH LESS EPOCH)
   fault("packaging/debian/changelog's latest entry is dated before the release in NEWS")
 endif()
-# The contact, once the project has one, is the packaging's maintainer and
-# upstream contact. Until then the packaging sends no one anywhere: its
-# maintainer is NOBODY, named so, at an address under .invalid, a domain that
-# never resolves; and the fields that could only name the project's home or
-# contact are absent.
+# The contact, once the project has one, is the packaging's upstream
+# contact; the Debian maintainer and the changelog's signer are whoever keep
+# the packaging, upstream or a distribution's maintainer, with an address of
+# their own. Until then the packaging sends no one anywhere: its maintainer
+# and signer are NOBODY, named so, at an address under .invalid, a domain
+# that never resolves; and the fields that could only name the project's
+# home or contact are absent.
 set(NOBODY "No contact set for progquiz <nobody@progquiz.invalid>")
+file(STRINGS ${SOURCE}/packaging/debian/control MAINTAINER REGEX "^Maintainer: ")
+string(REGEX REPLACE "^Maintainer: " "" MAINTAINER "${MAINTAINER}")
 if(CONTACT)
-  set(MAINTAINER "${CONTACT}")
-else()
-  set(MAINTAINER "${NOBODY}")
-endif()
-if(NOT DEBIAN_MAINTAINER STREQUAL MAINTAINER)
-  fault("packaging/debian/changelog's latest entry is signed by ${DEBIAN_MAINTAINER}, not ${MAINTAINER}")
-endif()
-expect_line(packaging/debian/control "Maintainer: ${MAINTAINER}")
-if(CONTACT)
+  foreach(WHO "control's Maintainer;${MAINTAINER}" "changelog's signer;${DEBIAN_MAINTAINER}")
+    list(GET WHO 0 WHAT)
+    list(GET WHO 1 NAMED)
+    if(NOT NAMED MATCHES "^[^<]*[^< ] <[^@>]+@[^>]+>$" OR NAMED MATCHES "\\.invalid>$")
+      fault("packaging/debian/${WHAT} is \"${NAMED}\", not someone at a working address, "
+            "while the project has a contact")
+    endif()
+  endforeach()
   expect_line(packaging/debian/copyright "Upstream-Contact: ${CONTACT}")
   expect_line(packaging/debian/upstream/metadata "Contact: ${CONTACT}")
 else()
+  if(NOT DEBIAN_MAINTAINER STREQUAL NOBODY)
+    fault("packaging/debian/changelog's latest entry is signed by ${DEBIAN_MAINTAINER}, not ${NOBODY}")
+  endif()
+  expect_line(packaging/debian/control "Maintainer: ${NOBODY}")
   expect_no_field(packaging/debian/control Homepage)
   expect_no_field(packaging/debian/copyright Upstream-Contact Source)
   if(EXISTS ${SOURCE}/packaging/debian/upstream/metadata)
@@ -76,16 +83,26 @@ else()
 endif()
 # No file of the packaging names another mail address, or a placeholder
 # domain in anything.
-string(REGEX REPLACE "^.*<(.*)>$" "\\1" ADDRESS "${MAINTAINER}")
+set(ADDRESSES "")
+foreach(NAMED "${MAINTAINER}" "${DEBIAN_MAINTAINER}" "${CONTACT}")
+  if(NAMED MATCHES "<([^>]+)>$")
+    list(APPEND ADDRESSES "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES ADDRESSES)
+list(JOIN ADDRESSES ", " KNOWN)
 file(GLOB_RECURSE PACKAGING RELATIVE ${SOURCE} ${SOURCE}/packaging/debian/*)
 foreach(FILE IN LISTS PACKAGING)
   file(READ ${SOURCE}/${FILE} TEXT)
   string(REGEX MATCHALL "[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+" MAILED "${TEXT}")
-  list(REMOVE_ITEM MAILED "${ADDRESS}")
+  if(ADDRESSES)
+    list(REMOVE_ITEM MAILED ${ADDRESSES})
+  endif()
   if(MAILED)
     list(REMOVE_DUPLICATES MAILED)
     list(JOIN MAILED ", " MAILED)
-    fault("${FILE} names ${MAILED}: the packaging's only address is ${ADDRESS}")
+    fault("${FILE} names ${MAILED}: the packaging's only addresses are those of its "
+          "maintainer, its changelog's signer and the contact (${KNOWN})")
   endif()
   if(TEXT MATCHES "[A-Za-z0-9.-]*example\\.(org|com|net)")
     fault("${FILE} names the placeholder ${CMAKE_MATCH_0}")
