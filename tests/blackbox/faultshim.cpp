@@ -184,10 +184,13 @@ extern "C" int __poll_chk(pollfd* WATCHED, nfds_t COUNT, int WAIT,
 }
 
 // The clock: it cannot be read, as the failure report's wait for its lookup
-// reads it.
+// reads it. Where a 32-bit program counts time in 64 bits, glibc names the
+// call that it makes __clock_gettime64, and this definition takes that name
+// too; its clock_gettime is the one of a 32-bit time_t.
 extern "C" int clock_gettime(clockid_t CLOCK, timespec* NOW) {
-  static auto* const REAL =
-      NEXTDEFINITION<int(clockid_t, timespec*)>("clock_gettime");
+  constexpr bool WIDETIME = sizeof(time_t) > sizeof(long);
+  static auto* const REAL = NEXTDEFINITION<int(clockid_t, timespec*)>(
+      WIDETIME ? "__clock_gettime64" : "clock_gettime");
   if (CHOSEN("clock-fails")) {
     errno = EINVAL;
     return -1;

@@ -413,8 +413,28 @@ def check_program_file(program, build_id, machine=None):
     segments = run(["readelf", "--wide", "--program-headers", "--dynamic", program])
     expect("GNU_RELRO" in segments and "BIND_NOW" in segments,
            "the program's relocations are read-only and bound at start", segments)
-    expect("__stack_chk_fail" in run(["readelf", "--wide", "--dyn-syms", program]),
-           "the program's stack is protected")
+    symbols = run(["readelf", "--wide", "--dyn-syms", program])
+    expect("__stack_chk_fail" in symbols, "the program's stack is protected")
+    if re.search(r"Class:\s+ELF32$", run(["readelf", "--file-header", program]), re.M):
+        # A 32-bit program calls glibc's 64-bit forms of the calls that take
+        # a time or a file offset, and none of their 32-bit ones.
+        imported = {line.split()[7].split("@")[0] for line in symbols.splitlines()
+                    if len(line.split()) >= 8 and line.split()[6] == "UND"}
+        narrow = imported & NARROW_CALLS
+        expect(not narrow and "__clock_gettime64" in imported and "open64" in imported,
+               "the 32-bit program counts time and file offsets in 64 bits",
+               "32-bit forms: %s; imported: %s" % (sorted(narrow), sorted(imported)))
+
+
+# The calls of glibc whose 32-bit forms take a 32-bit time_t or off_t, and
+# which a 32-bit program built with 64-bit time and file offsets calls by
+# another name (__clock_gettime64, open64, setrlimit64...).
+NARROW_CALLS = {"clock_gettime", "clock_nanosleep", "nanosleep", "time", "gettimeofday",
+                "ppoll", "pselect", "select", "stat", "fstat", "lstat", "fstatat", "open",
+                "openat", "creat", "lseek", "mmap", "pread", "pwrite", "truncate", "ftruncate",
+                "setrlimit", "getrlimit", "prlimit", "fopen", "freopen", "fseeko", "ftello",
+                "localtime", "localtime_r", "gmtime", "gmtime_r", "mktime", "difftime",
+                "futimens", "utimensat", "sendfile", "fcntl"}
 
 
 def run_autopkgtests(setting):
