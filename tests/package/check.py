@@ -7,8 +7,9 @@
                           start lines run there, and the program that they
                           built named by its release alone
   check.py deb DIR        the Debian packages that DIR holds: lintian on the
-                          .changes, then, installed for real (as root), the
-                          program stripped and hardened, a game, failure
+                          .changes, which is to find nothing, then,
+                          installed for real (as root), the program
+                          stripped and hardened, a game, failure
                           reports with addresses only and then, with the
                           debug package installed too, with source lines,
                           and the autopkgtest's scripts in both settings;
@@ -363,8 +364,9 @@ def check_deb(directory):
     changes = only(os.path.join(directory, "progquiz_*.changes"))
     main = only(os.path.join(directory, "progquiz_*.deb"))
     debug = only(os.path.join(directory, "progquiz-dbgsym_*.deb"))
-    print(run(["lintian", "--pedantic", "--fail-on", "error,warning", changes]), end="")
-    passed("lintian --pedantic finds no error or warning in %s" % os.path.basename(changes))
+    print(run(["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic",
+               changes]), end="")
+    passed("lintian --pedantic finds nothing in %s, not even a note" % os.path.basename(changes))
 
     contents = run(["dpkg-deb", "--contents", main])
     for path in ("usr/games/progquiz", "usr/share/man/man6/progquiz.6.gz",
