@@ -394,7 +394,7 @@ def check_deb(directory):
 
     architecture = run(["dpkg-deb", "--field", main, "Architecture"]).strip()
     if architecture == run(["dpkg", "--print-architecture"]).strip():
-        check_installed(main, debug, build_id)
+        check_installed(main, debug, build_id, only(os.path.join(directory, "progquiz_*.dsc")))
     else:
         check_emulated(main, debug, debug_file, build_id, architecture)
 
@@ -439,21 +439,26 @@ NARROW_CALLS = {"clock_gettime", "clock_nanosleep", "nanosleep", "time", "gettim
                 "futimens", "utimensat", "sendfile", "fcntl"}
 
 
-def run_autopkgtests(setting):
+def run_autopkgtests(setting, tree):
     """The autopkgtest's scripts, run as autopkgtest runs them: from the
-    source tree, on the installed package; SETTING says what is installed
-    beside it."""
+    source package's TREE, unpacked, which is no git checkout, on the
+    installed package; SETTING says what is installed beside it."""
     for test in autopkgtests():
         with tempfile.TemporaryDirectory() as scratch:
-            run([os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", test)],
-                cwd=SOURCE_ROOT, env=dict(os.environ, AUTOPKGTEST_TMP=scratch))
+            run([os.path.join(tree, "debian", "tests", test)],
+                cwd=tree, env=dict(os.environ, AUTOPKGTEST_TMP=scratch))
         passed("the autopkgtest %s passes %s" % (test, setting))
 
 
-def check_installed(main, debug, build_id):
-    """The packages of the machine's own architecture, installed for real."""
+def check_installed(main, debug, build_id, source_package):
+    """The packages of the machine's own architecture, installed for real,
+    and the autopkgtest's scripts of SOURCE_PACKAGE (its .dsc) run on
+    them."""
     program = "/usr/games/progquiz"
     harness.PROGRAM = program
+    unpacked = tempfile.TemporaryDirectory()
+    tree = os.path.join(unpacked.name, "source")
+    run(["dpkg-source", "--extract", source_package, tree])
     try:
         run(["dpkg", "--install", main])
         check_program_file(program, build_id)
@@ -461,7 +466,7 @@ def check_installed(main, debug, build_id):
         expect("libdw" not in libraries, "the installed program loads no libdw at start",
                libraries)
 
-        run_autopkgtests("without the debug package")
+        run_autopkgtests("without the debug package", tree)
         play(b"\n")
         harness.SOURCE_LINES = False
         failure_report()
@@ -471,9 +476,10 @@ def check_installed(main, debug, build_id):
         harness.SOURCE_LINES = True
         failure_report()
         blackbox(program)
-        run_autopkgtests("with the debug package")
+        run_autopkgtests("with the debug package", tree)
     finally:
         run(["dpkg", "--remove", "progquiz-dbgsym", "progquiz"])
+        unpacked.cleanup()
     for package in ("progquiz", "progquiz-dbgsym"):
         status = subprocess.run(["dpkg-query", "--show", "--showformat=${Status}", package],
                                 capture_output=True, text=True).stdout
