@@ -78,7 +78,7 @@ class SourceLines(unittest.TestCase):
         self.assertEqual([name for name in loaded if name.startswith("libdw")], [], loaded)
 
     @harness.needs(lambda: harness.FAKE_LIBDW and harness.FAULT_SHIM,
-                   "a build with libdw and the library that makes calls fail only")
+                   "the stand-in for libdw or the library that makes calls fail is not built")
     def test_every_line_that_the_lookup_finds_is_shown(self):
         one_line = b" line 1 of fake.cpp"
         # The longest path for which the report has room in every frame.
@@ -108,7 +108,7 @@ class SourceLines(unittest.TestCase):
                 self.assertEqual(SOURCE_LINE.findall(finished.stderr), [line] * 4, finished.stderr)
 
     @harness.needs(lambda: harness.FAKE_LIBDW and harness.FAULT_SHIM,
-                   "a build with libdw and the library that makes calls fail only")
+                   "the stand-in for libdw or the library that makes calls fail is not built")
     def test_a_lookup_that_fails_leaves_the_report_whole(self):
         plain = self.fail_four_calls_deep()
         self.assertEqual(len(check_report(self, plain, 101)), 4)

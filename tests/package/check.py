@@ -16,10 +16,12 @@
                           both packages removed again. Packages of
                           another architecture (arm64, armhf) are unpacked
                           instead, and their program run under its emulator
-  check.py autopkgtest DIR
+  check.py autopkgtest DIR [SUITE]
                           the autopkgtest of the Debian packages that DIR
-                          holds, run by autopkgtest on a fresh testbed, first
-                          without and then with libdw1 and the debug package
+                          holds, run by autopkgtest on a fresh testbed of
+                          SUITE (bookworm unless given), with neither libdw
+                          nor the program's debug file, with libdw, with
+                          both and with the debug file alone
   check.py zip DIR        the Windows zips that DIR holds: their SHA256SUMS
                           (which lists the installer package too),
                           what they hold, the program's version resource, the
@@ -487,39 +489,65 @@ def check_installed(main, debug, build_id, source_package):
     expect(not os.path.exists(program), "%s is gone" % program)
 
 
-# The suite of the fresh testbeds that the autopkgtest runs on.
+# The suite of the fresh testbeds that the autopkgtest runs on unless told
+# another (unstable, trixie).
 TESTBED_SUITE = "bookworm"
+FILES_THERE = os.path.join(SOURCE_ROOT, "packaging", "debian", "tests", "installed.py")
 
 
-def check_autopkgtest(directory):
+def check_autopkgtest(directory, suite=TESTBED_SUITE):
     """The autopkgtest of the packages that DIRECTORY holds, run by
-    autopkgtest itself on a fresh testbed: a minimal system of
-    TESTBED_SUITE that mmdebstrap makes in a user namespace of its own and
-    discards afterwards, in which autopkgtest runs with its null
-    virtualisation, first with neither libdw1 nor the debug package
-    installed, then with both."""
+    autopkgtest itself on a fresh testbed: a minimal system of SUITE that
+    mmdebstrap makes in a user namespace of its own and discards afterwards,
+    in which autopkgtest runs with its null virtualisation. It runs four
+    times, with what the reports' source lines need there or not, whichever
+    package brings it: with neither libdw nor the debug file of the
+    program; with libdw alone, which the stand-ins test's libdw-dev brings;
+    with both; and with the debug file alone. Each time its log says what
+    the blackbox test found, and the tests expect of the reports."""
     changes = only(os.path.join(directory, "progquiz_*.changes"))
     main = only(os.path.join(directory, "progquiz_*.deb"))
     debug = only(os.path.join(directory, "progquiz-dbgsym_*.deb"))
-    architecture = run(["dpkg-deb", "--field", main, "Architecture"]).strip()
+    build_id = run(["dpkg-deb", "--field", debug, "Build-Ids"]).strip()
+    debug_file = "/usr/lib/debug/.build-id/%s/%s.debug" % (build_id[:2], build_id[2:])
+    with tempfile.TemporaryDirectory() as unpacked:
+        run(["dpkg-deb", "--extract", main, unpacked])
+        soname = run([sys.executable, FILES_THERE, "soname",
+                      os.path.join(unpacked, "usr", "games", "progquiz")]).strip()
     inside = "/srv/progquiz"
 
     def chroot(*command):
         return 'chroot "$1" ' + shlex.join(command)
 
-    def installed(*packages):
-        """A shell test that each of PACKAGES is installed, or, for
-        "!PACKAGE", is not, in the testbed."""
-        tests = []
-        for package in packages:
-            wanted = "installed" if not package.startswith("!") else ""
-            query = chroot("dpkg-query", "--show", "--showformat=${db:Status-Status}",
-                           "%s:%s" % (package.lstrip("!"), architecture))
-            tests.append('test "$(%s 2>/dev/null)" = %s' % (query, shlex.quote(wanted)))
-        return " && ".join(tests)
+    def there(libdw, debug_file_there):
+        """A shell test that libdw loads in the testbed, or not, and that the
+        program's debug file is there, or not."""
+        loads = chroot("python3", "-c", "import ctypes, sys; ctypes.CDLL(sys.argv[1])", soname)
+        return "%s%s >/dev/null 2>&1 && %stest -e \"$1\"%s" % (
+            "" if libdw else "! ", loads, "" if debug_file_there else "! ", debug_file)
 
-    autopkgtest = chroot("autopkgtest", os.path.join(inside, os.path.basename(changes)),
-                         "--", "null")
+    runs = 0
+
+    def autopkgtest(libdw, debug_file_there, *options):
+        """The autopkgtest, with OPTIONS; its log is to say that libdw loads
+        or not, and that the debug file is there or not."""
+        nonlocal runs
+        runs += 1
+        output = "%s/run%d" % (inside, runs)
+        found = "%s %s, and %s %s" % (debug_file, "is there" if debug_file_there else "is missing",
+                                      soname, "loads" if libdw else "does not load")
+        return " && ".join([
+            there(libdw, debug_file_there),
+            chroot("autopkgtest", "--output-dir", output, *options,
+                   os.path.join(inside, os.path.basename(changes)), "--", "null"),
+            'grep --quiet --fixed-strings %s "$1"%s/log' % (shlex.quote(found), output)])
+
+    install = chroot("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "--yes",
+                     "--quiet", os.path.join(inside, os.path.basename(debug)))
+    # The package that holds the libdw that loads, as the suite names it.
+    remove_libdw = chroot("sh", "-c", 'DEBIAN_FRONTEND=noninteractive apt-get remove --yes '
+                          '--quiet "$(dpkg-query --search "*/$0" | sed "s/: .*//" | sort -u)"',
+                          soname)
     with tempfile.TemporaryDirectory() as packages:
         for name in glob.glob(os.path.join(directory, "progquiz*")):
             if os.path.isfile(name):
@@ -527,21 +555,19 @@ def check_autopkgtest(directory):
         hooks = [
             'mkdir "$1"%s' % inside,
             'sync-in %s %s' % (shlex.quote(packages), inside),
-            installed("!libdw1", "!progquiz-dbgsym"),
-            autopkgtest,
-            installed("!libdw1", "!progquiz-dbgsym"),
-            chroot("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "--yes",
-                   "--quiet", "libdw1", os.path.join(inside, os.path.basename(main)),
-                   os.path.join(inside, os.path.basename(debug))),
-            installed("libdw1", "progquiz-dbgsym"),
-            autopkgtest,
+            autopkgtest(False, False),
+            autopkgtest(True, False, "--test-name=blackbox"),
+            install,
+            autopkgtest(True, True),
+            remove_libdw,
+            autopkgtest(False, True, "--test-name=blackbox"),
         ]
         done = subprocess.run(
             ["mmdebstrap", "--mode=unshare", "--variant=apt", "--include=autopkgtest"]
-            + ["--customize-hook=" + hook for hook in hooks] + [TESTBED_SUITE, "/dev/null"],
+            + ["--customize-hook=" + hook for hook in hooks] + [suite, "/dev/null"],
             stdin=subprocess.DEVNULL)
-    expect(done.returncode == 0, "the autopkgtest passes on a fresh %s testbed, without and "
-           "then with libdw1 and progquiz-dbgsym" % TESTBED_SUITE)
+    expect(done.returncode == 0, "the autopkgtest passes on a fresh %s testbed, with neither "
+           "libdw nor the debug file, with libdw, with both and with the debug file" % suite)
 
 
 # The emulator that runs the programs of each architecture whose packages are
@@ -1132,11 +1158,13 @@ def check_msi(directory):
 
 
 def main(arguments):
-    checks = {"dist": (check_dist, 1), "deb": (check_deb, 1),
-              "autopkgtest": (check_autopkgtest, 1), "zip": (check_zip, 1),
-              "msi": (check_msi, 1), "web": (check_web, 1), "same": (check_same, 2),
-              "install": (check_install, 4), "untouched": (check_untouched, 1)}
-    if not arguments or arguments[0] not in checks or len(arguments) != checks[arguments[0]][1] + 1:
+    # (check, how many arguments it takes, how many of them it may leave)
+    checks = {"dist": (check_dist, 1, 0), "deb": (check_deb, 1, 0),
+              "autopkgtest": (check_autopkgtest, 2, 1), "zip": (check_zip, 1, 0),
+              "msi": (check_msi, 1, 0), "web": (check_web, 1, 0), "same": (check_same, 2, 0),
+              "install": (check_install, 4, 0), "untouched": (check_untouched, 1, 0)}
+    if (not arguments or arguments[0] not in checks
+            or not 0 <= checks[arguments[0]][1] - (len(arguments) - 1) <= checks[arguments[0]][2]):
         print(__doc__, file=sys.stderr)
         return 2
     try:
