@@ -366,9 +366,12 @@ def check_deb(directory):
     changes = only(os.path.join(directory, "progquiz_*.changes"))
     main = only(os.path.join(directory, "progquiz_*.deb"))
     debug = only(os.path.join(directory, "progquiz-dbgsym_*.deb"))
-    print(run(["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic",
-               changes]), end="")
-    passed("lintian --pedantic finds nothing in %s, not even a note" % os.path.basename(changes))
+    # Its notes and experimental tags too: the one of a 32-bit program
+    # without large-file support is both.
+    print(run(["lintian", "--pedantic", "--display-info", "--display-experimental",
+               "--fail-on", "error,warning,info,pedantic,experimental", changes]), end="")
+    passed("lintian finds nothing in %s, not even a pedantic, informational or experimental "
+           "tag" % os.path.basename(changes))
 
     contents = run(["dpkg-deb", "--contents", main])
     for path in ("usr/games/progquiz", "usr/share/man/man6/progquiz.6.gz",
