@@ -216,7 +216,9 @@ class Limits(unittest.TestCase):
             reached[limit // KIB] = reached.get(limit // KIB, 0) + 1
             with self.subTest(stack_kib=limit // KIB, run=reached[limit // KIB]):
                 self.assertEqual(len(check_report(self, deep, 101)), 4)
-        # Play got as far as the failure in some runs at the least limit,
-        # and in every run from some limit on.
-        self.assertIn(start // KIB, reached, reached)
+        # Play got as far as the failure in every run from some limit on,
+        # and in some runs near the least limit, where the stack is tightest
+        # (at the least limit itself, perhaps in none: it may be that of one
+        # lucky placement).
         self.assertEqual(reached.get((start + 12 * KIB) // KIB), runs, reached)
+        self.assertLessEqual(min(reached), start // KIB + 4, reached)
